@@ -1,0 +1,14 @@
+# Settings every target of ours shares, carried by one INTERFACE target.
+add_library(tovanelle_common_config INTERFACE)
+target_compile_features(tovanelle_common_config INTERFACE cxx_std_20)
+target_compile_definitions(tovanelle_common_config INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
+target_compile_options(tovanelle_common_config INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+    $<$<BOOL:${TOVANELLE_WERROR}>:-Werror>)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a command inside a private headless desktop: Xvfb on a free display, jwm (active-window hints and a
+# system tray), a private D-Bus session with an unlocked Secret Service keyring, and fresh XDG folders.
+# Every process started here is ended by its PID when the command ends. Exits with the command's status.
+set -euo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+    HERE=$(cd "$(dirname "$0")" && pwd)
+    # A private session bus; the rest starts inside it.
+    exec dbus-run-session -- "$HERE/headless-desktop.sh" --inside "$@"
+fi
+shift
+
+ROOT=$(mktemp -d /tmp/tovanelle-desktop.XXXXXX)
+PIDS=()
+cleanup() {
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[$i]}" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$ROOT"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export HOME="$ROOT/home"
+export XDG_DATA_HOME="$ROOT/home/.local/share"
+export XDG_CONFIG_HOME="$ROOT/home/.config"
+export XDG_CACHE_HOME="$ROOT/home/.cache"
+export XDG_RUNTIME_DIR="$ROOT/runtime"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Xvfb picks a free display and reports it on a file descriptor.
+exec 3>"$ROOT/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp +extension XFIXES +extension XTEST >"$ROOT/xvfb.log" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$ROOT/display" ] && break; sleep 0.05; done
+[ -s "$ROOT/display" ] || { echo "Xvfb did not start" >&2; cat "$ROOT/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$ROOT/display")"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+# A window manager with a system tray, for _NET_ACTIVE_WINDOW and the tray icon.
+cat >"$ROOT/jwmrc" <<'JWM'
+<?xml version="1.0"?>
+<JWM>
+  <Tray x="0" y="-1" height="32" autohide="off"><Spacer width="8"/><Dock/></Tray>
+  <FocusModel>click</FocusModel>
+</JWM>
+JWM
+jwm -f "$ROOT/jwmrc" >"$ROOT/jwm.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+
+# The Secret Service, unlocked before any client asks for a secret.
+if command -v gnome-keyring-daemon >/dev/null; then
+    eval "$(printf 'tovanelle-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+    export GNOME_KEYRING_CONTROL
+    kpid=$(pgrep -u "$(id -u)" -n -f 'gnome-keyring-daemon' || true)
+    [ -n "$kpid" ] && PIDS+=("$kpid")
+fi
+
+set +e
+"$@"
+status=$?
+set -e
+exit $status

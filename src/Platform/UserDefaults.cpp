@@ -1,0 +1,161 @@
+#include "Platform/UserDefaults.h"
+
+#include "Platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent), m_filePath(std::move(filePath))
+{
+    QFile file(m_filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (doc.isObject())
+            m_values = doc.object();
+    }
+}
+
+UserDefaults& UserDefaults::shared()
+{
+    static UserDefaults* instance = new UserDefaults(Paths::defaultsFile());
+    return *instance;
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+std::optional<QJsonValue> UserDefaults::object(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<bool> UserDefaults::boolean(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isBool())
+        return std::nullopt;
+    return v->toBool();
+}
+
+std::optional<qint64> UserDefaults::integer(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isDouble())
+        return std::nullopt;
+    const double d = v->toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e15)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<double> UserDefaults::number(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isDouble())
+        return std::nullopt;
+    return v->toDouble();
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isString())
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<QStringList> UserDefaults::stringList(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& element : v->toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        out.append(element.toString());
+    }
+    return out;
+}
+
+std::optional<QDateTime> UserDefaults::date(const QString& key) const
+{
+    const auto text = string(key);
+    if (!text)
+        return std::nullopt;
+    QDateTime dt = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt.toUTC();
+}
+
+bool UserDefaults::boolValue(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v)
+        return false;
+    if (v->isBool())
+        return v->toBool();
+    if (v->isDouble())
+        return v->toDouble() != 0.0;
+    if (v->isString()) {
+        const QString s = v->toString().trimmed().toLower();
+        return s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("1");
+    }
+    return false;
+}
+
+void UserDefaults::setValue(const QString& key, const QJsonValue& value)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, value);
+        writeLocked();
+    }
+    emit valueChanged(key);
+}
+
+void UserDefaults::setStringList(const QString& key, const QStringList& value)
+{
+    setValue(key, QJsonArray::fromStringList(value));
+}
+
+void UserDefaults::setDate(const QString& key, const QDateTime& value)
+{
+    setValue(key, value.toUTC().toString(Qt::ISODateWithMs));
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_values.contains(key))
+            return;
+        m_values.remove(key);
+        writeLocked();
+    }
+    emit valueChanged(key);
+}
+
+void UserDefaults::writeLocked() const
+{
+    const QString dir = QFileInfo(m_filePath).absolutePath();
+    Paths::makePrivateDir(dir);
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact));
+    file.commit();
+}

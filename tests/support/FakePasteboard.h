@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/Pasteboard.h"
+
+#include <QMap>
+
+// A pasteboard held in memory: each write or `set` is a new owner and bumps the change count.
+class FakePasteboard final : public Pasteboard {
+public:
+    qint64 changeCount() override { return m_count; }
+    std::optional<QStringList> types() override
+    {
+        if (m_noTypeList)
+            return std::nullopt;
+        return m_order;
+    }
+    std::optional<QByteArray> data(const QString& type) override
+    {
+        const auto it = m_data.constFind(type);
+        if (it == m_data.constEnd())
+            return std::nullopt;
+        return it.value();
+    }
+    qint64 write(const QList<std::pair<QString, QByteArray>>& items) override
+    {
+        set(items);
+        return m_count;
+    }
+
+    // Another application takes the clipboard with these contents.
+    void set(const QList<std::pair<QString, QByteArray>>& items)
+    {
+        m_data.clear();
+        m_order.clear();
+        for (const auto& [type, bytes] : items) {
+            m_order.append(type);
+            m_data.insert(type, bytes);
+        }
+        m_noTypeList = false;
+        ++m_count;
+    }
+    void setNoTypeList(bool none) { m_noTypeList = none; }
+
+private:
+    qint64 m_count = 1;
+    QStringList m_order;
+    QMap<QString, QByteArray> m_data;
+    bool m_noTypeList = false;
+};

@@ -1,0 +1,20 @@
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no application (and, for the X11 tests, no display).
+    std::unique_ptr<QApplication> app;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        QStandardPaths::setTestModeEnabled(true);
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    return RUN_ALL_TESTS();
+}
