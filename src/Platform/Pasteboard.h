@@ -22,4 +22,8 @@ public:
 
     // Replaces the contents with the given (type, bytes) pairs and returns the new change count.
     virtual qint64 write(const QList<std::pair<QString, QByteArray>>& items) = 0;
+
+    // Every type on offer with its bytes, for putting the contents back later. Safe to call from any
+    // thread; gives up (none) after timeoutMs.
+    virtual std::optional<QList<std::pair<QString, QByteArray>>> snapshot(int timeoutMs) = 0;
 };

@@ -27,6 +27,14 @@ public:
         return m_count;
     }
 
+    std::optional<QList<std::pair<QString, QByteArray>>> snapshot(int) override
+    {
+        QList<std::pair<QString, QByteArray>> out;
+        for (const QString& type : m_order)
+            out.append({type, m_data.value(type)});
+        return out;
+    }
+
     // Another application takes the clipboard with these contents.
     void set(const QList<std::pair<QString, QByteArray>>& items)
     {
