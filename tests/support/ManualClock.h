@@ -5,7 +5,7 @@
 // A clock that moves only when the test says so.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::UTC), double uptime = 1000.0)
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC), double uptime = 1000.0)
         : m_now(std::move(start)), m_uptime(uptime)
     {
     }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/ClipKind.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One history entry. Its JSON record, one element of "history.json", has keys equal to the field names;
+// an optional field without a value is left out.
+struct ClipItem {
+    QUuid id;
+    ClipKind kind = ClipKind::text;
+    QDateTime createdAt;  // UTC, whole seconds
+    std::optional<QString> sourceAppBundleID{};
+    std::optional<QString> sourceAppName{};
+    bool pinned = false;
+    std::optional<QString> text{};  // the whole text, or its first 4,096 characters when hasTextBlob
+    bool hasTextBlob = false;
+    bool hasRTF = false;
+    bool hasHTML = false;
+    bool hasImage = false;
+    std::optional<QStringList> fileURLs{};
+    std::optional<QString> colorHex{};
+    qint64 byteSize = 0;
+    std::optional<qint64> charCount{};
+    std::optional<int> pixelWidth{};
+    std::optional<int> pixelHeight{};
+    QString contentHash;
+
+    // The one-line title that lists show.
+    QString displayTitle() const;
+    // What search matches against: text, colour, file names and source application, joined by spaces.
+    QString searchText() const;
+
+    // SHA-256, as 64 lower-case hexadecimal digits, over the kind's name, the text, the image bytes and
+    // the paths joined with "\n", fed one after the other with nothing between them.
+    static QString hash(ClipKind kind, const std::optional<QString>& text, const std::optional<QByteArray>& imageData,
+                        const std::optional<QStringList>& fileURLs);
+
+    QJsonObject toJson() const;
+    // None when a required key is missing, a value has the wrong type, or id, kind or createdAt are not
+    // in their written form.
+    static std::optional<ClipItem> fromJson(const QJsonObject& object);
+
+    // The stored forms of the identifier and of a date.
+    static QString idString(const QUuid& id);
+    static QString dateString(const QDateTime& date);
+    // A date cut to whole seconds in UTC, as it reads back from the record.
+    static QDateTime wholeSeconds(const QDateTime& date);
+    // The last component of a path ("/a/b.txt" gives "b.txt", "/a/b/" gives "b").
+    static QString lastPathComponent(const QString& path);
+
+    bool operator==(const ClipItem&) const = default;
+};
