@@ -1,0 +1,395 @@
+#include "Core/HistoryStore.h"
+
+#include "Core/AppSettings.h"
+#include "Core/Graphemes.h"
+#include "Core/HistoryFile.h"
+#include "Core/ImageDecoder.h"
+#include "Core/UsageSink.h"
+#include "Platform/Clock.h"
+#include "Platform/Paths.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QVariantMap>
+
+namespace {
+// Decoded thumbnails kept in memory, in bytes of pixels; the least recently used go first.
+constexpr qsizetype kThumbCacheBytes = 64 * 1024 * 1024;
+
+QByteArray searchKey(const ClipItem& item) { return item.searchText().toLower().toUtf8(); }
+
+QStringList tokens(const QString& query)
+{
+    QStringList out;
+    const QString lowered = query.toLower();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lowered.size(); ++i) {
+        const bool space = i == lowered.size() || lowered.at(i).isSpace();
+        if (space && start >= 0) {
+            out.append(lowered.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return out;
+}
+} // namespace
+
+HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink, QObject* parent)
+    : QObject(parent), m_dir(std::move(dir)), m_fileURL(m_dir + QStringLiteral("/history.json")),
+      m_files(m_dir + QStringLiteral("/blobs"), m_dir + QStringLiteral("/thumbs")), m_settings(settings),
+      m_clock(clock), m_sink(sink), m_thumbCache(kThumbCacheBytes)
+{
+    // The history is clipboard data: only the user may read it. Failures show up as failed writes later.
+    Paths::makePrivateDir(m_dir);
+    Paths::makePrivateDir(m_files.blobsDir());
+    Paths::makePrivateDir(m_files.thumbsDir());
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &HistoryStore::saveNow);
+
+    load();
+    prune();
+}
+
+HistoryStore::~HistoryStore() = default;
+
+HistoryStore& HistoryStore::shared()
+{
+    static HistoryStore* instance = new HistoryStore(Paths::historyDir(), AppSettings::shared(), Clock::system());
+    return *instance;
+}
+
+void HistoryStore::load()
+{
+    HistoryFile::Contents contents = HistoryFile::load(m_fileURL);
+    if (contents.status == HistoryFile::Status::broken) {
+        // Keep what the file held for a later rescue; the history starts empty.
+        m_movedAside = HistoryFile::moveAside(m_fileURL, m_clock.now());
+        m_brokenFileInPlace = !m_movedAside;
+        return;
+    }
+    m_items = std::move(contents.items);
+    m_searchKeys.reserve(m_items.size());
+    for (const ClipItem& item : std::as_const(m_items))
+        m_searchKeys.append(searchKey(item));
+}
+
+UsageSink& HistoryStore::sink() const { return m_sink ? *m_sink : UsageSink::shared(); }
+
+void HistoryStore::scheduleSave() { m_saveTimer.start(); }
+
+void HistoryStore::saveNow()
+{
+    m_saveTimer.stop();
+    if (m_brokenFileInPlace) {
+        m_movedAside = HistoryFile::moveAside(m_fileURL, m_clock.now());
+        m_brokenFileInPlace = !m_movedAside;
+        if (m_brokenFileInPlace)
+            return;
+    }
+    HistoryFile::save(m_fileURL, m_items);
+}
+
+qsizetype HistoryStore::indexOf(const QUuid& id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void HistoryStore::insertAt(qsizetype index, ClipItem item)
+{
+    m_searchKeys.insert(index, searchKey(item));
+    m_items.insert(index, std::move(item));
+}
+
+void HistoryStore::removeAt(qsizetype index)
+{
+    m_items.removeAt(index);
+    m_searchKeys.removeAt(index);
+}
+
+void HistoryStore::moveToTop(qsizetype index)
+{
+    m_items.move(index, 0);
+    m_searchKeys.move(index, 0);
+}
+
+void HistoryStore::removeBlobs(const ClipItem& item)
+{
+    m_thumbCache.remove(item.id);
+    m_files.removeAll(item.id);
+}
+
+void HistoryStore::prune()
+{
+    bool removed = false;
+    const int days = m_settings.historyRetentionDays();
+    if (days >= 1) {
+        const QDateTime cutoff = m_clock.now().addSecs(-qint64(days) * 86400);
+        for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+            const ClipItem& item = m_items.at(i);
+            if (!item.pinned && item.createdAt < cutoff) {
+                removeBlobs(item);
+                removeAt(i);
+                removed = true;
+            }
+        }
+    }
+    const qsizetype limit = m_settings.historyLimit();
+    qsizetype unpinnedSeen = 0;
+    for (qsizetype i = 0; i < m_items.size();) {
+        const ClipItem& item = m_items.at(i);
+        if (!item.pinned && ++unpinnedSeen > limit) {
+            removeBlobs(item);
+            removeAt(i);
+            removed = true;
+            continue;
+        }
+        ++i;
+    }
+    if (removed) {
+        emit itemsChanged();
+        scheduleSave();
+    }
+}
+
+QList<ClipItem> HistoryStore::search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const
+{
+    QList<QByteArray> needles;
+    for (const QString& token : tokens(query))
+        needles.append(token.toUtf8());
+
+    // Tokens hold no whitespace, so matching the UTF-8 form finds exactly the substrings of the text.
+    QList<ClipItem> pinned;
+    QList<ClipItem> unpinned;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const ClipItem& item = m_items.at(i);
+        if ((pinnedOnly && !item.pinned) || (kind && item.kind != *kind))
+            continue;
+        const QByteArray& key = m_searchKeys.at(i);
+        bool all = true;
+        for (const QByteArray& needle : std::as_const(needles)) {
+            if (!key.contains(needle)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            (item.pinned ? pinned : unpinned).append(item);
+    }
+    pinned.append(unpinned);
+    return pinned;
+}
+
+void HistoryStore::togglePin(const QUuid& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    m_items[i].pinned = !m_items[i].pinned;
+    emit itemsChanged();
+    scheduleSave();
+}
+
+void HistoryStore::deleteItem(const QUuid& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    removeBlobs(m_items.at(i));
+    removeAt(i);
+    emit itemsChanged();
+    scheduleSave();
+}
+
+void HistoryStore::touch(const QUuid& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    m_items[i].createdAt = ClipItem::wholeSeconds(m_clock.now());
+    moveToTop(i);
+    emit itemsChanged();
+    scheduleSave();
+}
+
+void HistoryStore::clear(bool keepPinned)
+{
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+        if (keepPinned && m_items.at(i).pinned)
+            continue;
+        removeBlobs(m_items.at(i));
+        removeAt(i);
+    }
+    emit itemsChanged();
+    scheduleSave();
+}
+
+std::optional<QImage> HistoryStore::thumbnail(const ClipItem& item)
+{
+    if (!item.hasImage)
+        return std::nullopt;
+    if (const QImage* cached = m_thumbCache.object(item.id))
+        return *cached;
+    std::optional<QImage> image = ImageDecoder::load(m_files.thumbPath(item.id));
+    if (image)
+        m_thumbCache.insert(item.id, new QImage(*image), qMax<qsizetype>(1, image->sizeInBytes()));
+    return image;
+}
+
+bool HistoryStore::isCoalesceEligible(ClipKind kind, const std::optional<QString>& text, bool hasAttachments)
+{
+    if ((kind != ClipKind::text && kind != ClipKind::link) || hasAttachments || !text || text->isEmpty())
+        return false;
+    return text->toUtf8().size() <= kInlineTextBytes;
+}
+
+bool HistoryStore::coalesces(const ClipItem& top, const ClipCapture& capture, double now) const
+{
+    if (!m_burstItemID || *m_burstItemID != top.id)
+        return false;
+    if (top.pinned || top.hasTextBlob)
+        return false;
+    if ((top.kind != ClipKind::text && top.kind != ClipKind::link) || !top.text)
+        return false;
+    if (!capture.text || !capture.sourceAppBundleID || !top.sourceAppBundleID ||
+        *capture.sourceAppBundleID != *top.sourceAppBundleID)
+        return false;
+    const double sinceUpdate = now - m_burstUpdatedAt;
+    if (sinceUpdate < 0 || sinceUpdate > kBurstStep || now - m_burstStartedAt > kBurstSpan)
+        return false;
+    return isBurstContinuation(*top.text, *capture.text);
+}
+
+bool HistoryStore::isBurstContinuation(const QString& a, const QString& b)
+{
+    // Compared as characters: canonically equal texts compare equal, and a match must end between two
+    // characters (e + a combining accent does not begin with e).
+    const QString na = a.normalized(QString::NormalizationForm_C);
+    const QString nb = b.normalized(QString::NormalizationForm_C);
+    if (na == nb || na.isEmpty() || nb.isEmpty())
+        return false;
+    const bool bShorter = Graphemes::count(nb) <= Graphemes::count(na);
+    const QString& shorter = bShorter ? nb : na;
+    const QString& longer = bShorter ? na : nb;
+    if (shorter.size() > longer.size())
+        return false;
+    if (longer.startsWith(shorter) && Graphemes::isBoundary(longer, shorter.size()))
+        return true;
+    return longer.endsWith(shorter) && Graphemes::isBoundary(longer, longer.size() - shorter.size());
+}
+
+bool HistoryStore::writeThumbnail(const QImage& rep, const QUuid& id) const
+{
+    const int w = rep.width();
+    const int h = rep.height();
+    if (w < 1 || h < 1)
+        return false;
+    const double scale = double(kThumbnailEdge) / double(qMax(w, h));
+    QImage thumb = rep;
+    if (scale < 1.0) {
+        const int tw = qMax(1, qRound(w * scale));
+        const int th = qMax(1, qRound(h * scale));
+        thumb = rep.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QSaveFile file(m_files.thumbPath(id));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    if (!writer.write(thumb))
+        return false;
+    return file.commit();
+}
+
+ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
+{
+    ClipItem item;
+    item.id = QUuid::createUuid();
+    item.kind = capture.kind;
+    item.createdAt = ClipItem::wholeSeconds(m_clock.now());
+    item.sourceAppBundleID = capture.sourceAppBundleID;
+    item.sourceAppName = capture.sourceAppName;
+    item.fileURLs = capture.fileURLs;
+    item.colorHex = capture.colorHex;
+    item.byteSize = capture.byteSize();
+    item.contentHash = hash;
+    item.text = capture.text;
+
+    if (capture.text) {
+        item.charCount = Graphemes::count(*capture.text);
+        const QByteArray utf8 = capture.text->toUtf8();
+        // A text whose file could not be written stays whole inline: a later paste must never deliver
+        // a silently shortened text.
+        if (utf8.size() > kInlineTextBytes && EntryFiles::write(blobPath(item.id, QStringLiteral("txt")), utf8)) {
+            item.text = Graphemes::left(*capture.text, kInlinePrefix);
+            item.hasTextBlob = true;
+        }
+    }
+    if (capture.rtfData) {
+        EntryFiles::write(blobPath(item.id, QStringLiteral("rtf")), *capture.rtfData);
+        item.hasRTF = true;
+    }
+    if (capture.htmlData) {
+        EntryFiles::write(blobPath(item.id, QStringLiteral("html")), *capture.htmlData);
+        item.hasHTML = true;
+    }
+    if (capture.imageData) {
+        EntryFiles::write(blobPath(item.id, QStringLiteral("png")), *capture.imageData);
+        item.hasImage = true;
+        if (const std::optional<QImage> image = ImageDecoder::decode(*capture.imageData)) {
+            item.pixelWidth = image->width();
+            item.pixelHeight = image->height();
+            writeThumbnail(*image, item.id);
+        }
+    }
+    return item;
+}
+
+void HistoryStore::ingest(const ClipCapture& capture)
+{
+    if (capture.byteSize() > kLargestCapture)
+        return;
+    const QString hash = capture.contentHash();
+    const double now = m_clock.uptime();
+
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).contentHash != hash)
+            continue;
+        m_items[i].createdAt = ClipItem::wholeSeconds(m_clock.now());
+        moveToTop(i);
+        m_burstItemID.reset();
+        emit itemsChanged();
+        scheduleSave();
+        return;
+    }
+
+    const bool eligible = isCoalesceEligible(capture.kind, capture.text, capture.hasAttachments());
+    double burstStart = now;
+    if (eligible && !m_items.isEmpty() && coalesces(m_items.first(), capture, now)) {
+        burstStart = m_burstStartedAt;
+        sink().record(QStringLiteral("capture.coalesced"),
+                      {{QStringLiteral("sourceApp"), capture.sourceAppBundleID.value_or(QStringLiteral("?"))}});
+        removeBlobs(m_items.first());
+        removeAt(0);
+    }
+
+    ClipItem item = makeItem(capture, hash);
+    const QUuid id = item.id;
+    insertAt(0, std::move(item));
+
+    if (eligible) {
+        m_burstItemID = id;
+        m_burstStartedAt = burstStart;
+        m_burstUpdatedAt = now;
+    } else {
+        m_burstItemID.reset();
+    }
+    emit itemsChanged();
+    prune();
+    scheduleSave();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Core/ClipCapture.h"
+#include "Core/ClipItem.h"
+#include "Core/EntryFiles.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <optional>
+
+class AppSettings;
+class Clock;
+class UsageSink;
+
+// The clipboard history, newest first, and its files: "history.json" and the per-entry folders "blobs"
+// and "thumbs". Main thread only.
+class HistoryStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kLargestCapture = 10 * 1024 * 1024;
+    static constexpr qsizetype kInlineTextBytes = 16384;
+    static constexpr qsizetype kInlinePrefix = 4096;
+    static constexpr double kBurstStep = 1.5;
+    static constexpr double kBurstSpan = 30.0;
+    static constexpr int kThumbnailEdge = 320;
+    static constexpr int kSaveDelayMs = 500;
+
+    // sink: where "capture.coalesced" goes; nullptr means UsageSink::shared().
+    HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink = nullptr,
+                 QObject* parent = nullptr);
+    ~HistoryStore() override;
+    static HistoryStore& shared();
+
+    const QList<ClipItem>& items() const { return m_items; }
+    QString dir() const { return m_dir; }
+    QString blobsDir() const { return m_files.blobsDir(); }
+    QString thumbsDir() const { return m_files.thumbsDir(); }
+    QString fileURL() const { return m_fileURL; }
+    // blobsDir/ID.ext with the identifier in upper case.
+    QString blobPath(const QUuid& id, const QString& ext) const { return m_files.blobPath(id, ext); }
+    QString thumbPath(const QUuid& id) const { return m_files.thumbPath(id); }
+
+    void ingest(const ClipCapture& capture);
+    void scheduleSave();
+    void saveNow();
+    void prune();
+    QList<ClipItem> search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const;
+    void togglePin(const QUuid& id);
+    void deleteItem(const QUuid& id);
+    void touch(const QUuid& id);
+    void clear(bool keepPinned);
+    std::optional<QImage> thumbnail(const ClipItem& item);
+
+    static bool isCoalesceEligible(ClipKind kind, const std::optional<QString>& text, bool hasAttachments);
+    bool coalesces(const ClipItem& top, const ClipCapture& capture, double now) const;
+    static bool isBurstContinuation(const QString& a, const QString& b);
+    // Writes "thumbs"/ID.png: the image scaled to fit 320 on its longer edge, never enlarged.
+    bool writeThumbnail(const QImage& rep, const QUuid& id) const;
+
+    // Where a broken "history.json" found at creation was moved, if it was.
+    std::optional<QString> movedAsidePath() const { return m_movedAside; }
+
+signals:
+    void itemsChanged();
+
+private:
+    void load();
+    void removeBlobs(const ClipItem& item);
+    qsizetype indexOf(const QUuid& id) const;
+    void insertAt(qsizetype index, ClipItem item);
+    void removeAt(qsizetype index);
+    void moveToTop(qsizetype index);
+    ClipItem makeItem(const ClipCapture& capture, const QString& hash);
+    UsageSink& sink() const;
+
+    QString m_dir;
+    QString m_fileURL;
+    EntryFiles m_files;
+    AppSettings& m_settings;
+    Clock& m_clock;
+    UsageSink* m_sink;
+
+    QList<ClipItem> m_items;
+    // Lower-cased UTF-8 search text of each entry, parallel to m_items.
+    QList<QByteArray> m_searchKeys;
+    QTimer m_saveTimer;
+    QCache<QUuid, QImage> m_thumbCache;
+    // A broken history file that could not be moved aside yet: no save may replace it.
+    bool m_brokenFileInPlace = false;
+    std::optional<QString> m_movedAside;
+
+    std::optional<QUuid> m_burstItemID;
+    double m_burstStartedAt = 0;
+    double m_burstUpdatedAt = 0;
+};
