@@ -140,3 +140,14 @@ TEST_F(L10nTest, AnUnknownKeyComesBackUnchangedInEveryLanguage)
         EXPECT_EQ(l10n.string(QString()), QString());
     }
 }
+
+TEST_F(L10nTest, LooksTextsUpInTheCurrentLanguage)
+{
+    L10n& l10n = make({});
+    l10n.apply(QStringLiteral("de"));
+    EXPECT_EQ(l10n.string(QStringLiteral("menu.open")), QStringLiteral("Tovanelle öffnen"));
+    l10n.apply(QStringLiteral("zh-Hant"));
+    EXPECT_EQ(l10n.string(QStringLiteral("menu.open")), QStringLiteral("打開 Tovanelle"));
+    l10n.apply(QStringLiteral("en"));
+    EXPECT_EQ(l10n.string(QStringLiteral("menu.open")), QStringLiteral("Open Tovanelle"));
+}
