@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 
+
 // A clock that moves only when the test says so.
 class ManualClock final : public Clock {
 public:

@@ -1,0 +1,37 @@
+#include "Core/Permissions.h"
+
+#include "Platform/AccessTrust.h"
+#include "Platform/AppInfo.h"
+#include "Platform/Qt/QtUrlOpener.h"
+#include "Platform/UrlOpener.h"
+#include "Platform/X11/X11AccessTrust.h"
+
+Permissions::Permissions(AccessTrust& trust, UrlOpener& opener) : m_trust(trust), m_opener(opener) {}
+
+Permissions& Permissions::shared()
+{
+    static Permissions permissions(X11AccessTrust::shared(), QtUrlOpener::shared());
+    return permissions;
+}
+
+bool Permissions::isTrusted() { return m_trust.isTrusted(); }
+
+QUrl Permissions::accessibilitySettingsURL()
+{
+    QUrl url(AppInfo::productPage());
+    url.setPath(url.path() + QStringLiteral("/help/linux-accessibility"));
+    return url;
+}
+
+void Permissions::openAccessibilitySettings() { m_opener.open(accessibilitySettingsURL()); }
+
+void Permissions::requestAccessibility()
+{
+    if (!m_didPromptAccessibility) {
+        // Where the system would prompt: trust cannot be granted from here, and callers re-read it on
+        // their own polls.
+        m_didPromptAccessibility = true;
+        return;
+    }
+    openAccessibilitySettings();
+}

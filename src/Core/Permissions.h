@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QUrl>
+
+class AccessTrust;
+class UrlOpener;
+
+// The permission to post synthetic keys. Trust comes from the desktop (see AccessTrust); there is no
+// system prompt here, so the first request of a run shows nothing and later ones open the help page
+// that explains how to grant it.
+class Permissions {
+public:
+    Permissions(AccessTrust& trust, UrlOpener& opener);
+    static Permissions& shared();
+
+    bool isTrusted();
+    void openAccessibilitySettings();
+    void requestAccessibility();
+
+    static QUrl accessibilitySettingsURL();
+
+private:
+    AccessTrust& m_trust;
+    UrlOpener& m_opener;
+    bool m_didPromptAccessibility = false;
+};

@@ -1,0 +1,200 @@
+#include "Platform/AppCatalog.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+
+AppCatalog::AppCatalog(const Clock& clock, QStringList dataDirs, QString locale)
+    : m_clock(clock), m_dataDirs(std::move(dataDirs)), m_locale(std::move(locale))
+{
+}
+
+AppCatalog& AppCatalog::shared()
+{
+    static AppCatalog catalog(Clock::system());
+    return catalog;
+}
+
+QString AppCatalog::locale() const { return m_locale.isEmpty() ? QLocale().name() : m_locale; }
+
+QStringList AppCatalog::dataDirs() const
+{
+    if (!m_dataDirs.isEmpty())
+        return m_dataDirs;
+    QStringList dirs{Paths::dataHome()};
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : system.split(u':', Qt::SkipEmptyParts))
+        dirs.append(dir);
+    return dirs;
+}
+
+void AppCatalog::index()
+{
+    QHash<QString, DesktopEntry> found;
+    QSet<QString> seen; // IDs already decided by an earlier folder, hidden ones included
+    for (const QString& dataDir : dataDirs()) {
+        const QString root = QDir(dataDir).filePath(QStringLiteral("applications"));
+        QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString id = QDir(root).relativeFilePath(path);
+            id.chop(int(sizeof(".desktop") - 1));
+            id.replace(u'/', u'-');
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            auto entry = DesktopEntry::read(path, id);
+            if (entry && !entry->hidden)
+                found.insert(id, *entry);
+        }
+    }
+    m_entries = std::move(found);
+    m_order = m_entries.keys();
+    std::sort(m_order.begin(), m_order.end());
+    m_indexed = true;
+    m_indexedAt = m_clock.uptime();
+}
+
+void AppCatalog::indexIfDue(bool miss)
+{
+    if (!m_indexed || (miss && m_clock.uptime() - m_indexedAt >= refreshInterval))
+        index();
+}
+
+std::optional<DesktopEntry> AppCatalog::entry(const QString& id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    indexIfDue(false);
+    auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd()) {
+        indexIfDue(true);
+        it = m_entries.constFind(id);
+        if (it == m_entries.constEnd())
+            return std::nullopt;
+    }
+    return it.value();
+}
+
+std::optional<DesktopEntry> AppCatalog::find(const WindowHints& hints) const
+{
+    auto byId = [this](QString id) -> std::optional<DesktopEntry> {
+        if (id.endsWith(QLatin1String(".desktop")))
+            id.chop(int(sizeof(".desktop") - 1));
+        const auto it = m_entries.constFind(QFileInfo(id).fileName());
+        return it == m_entries.constEnd() ? std::nullopt : std::optional(it.value());
+    };
+    // Entries with NoDisplay are matched only when no listed entry matches the same way.
+    auto first = [this](auto matches) -> std::optional<DesktopEntry> {
+        std::optional<DesktopEntry> fallback;
+        for (const QString& id : m_order) {
+            const DesktopEntry& e = *m_entries.constFind(id);
+            if (!matches(e))
+                continue;
+            if (!e.noDisplay)
+                return e;
+            if (!fallback)
+                fallback = e;
+        }
+        return fallback;
+    };
+    for (const QString& id : {hints.gtkApplicationId, hints.kdeDesktopFile}) {
+        if (!id.isEmpty()) {
+            if (auto e = byId(id))
+                return e;
+        }
+    }
+    for (const QString& wm : {hints.wmClass, hints.wmInstance}) {
+        if (wm.isEmpty())
+            continue;
+        if (auto e = first([&](const DesktopEntry& d) { return d.startupWMClass == wm; }))
+            return e;
+    }
+    for (const QString& wm : {hints.wmClass, hints.wmInstance}) {
+        if (wm.isEmpty())
+            continue;
+        if (auto e = first([&](const DesktopEntry& d) { return d.id.compare(wm, Qt::CaseInsensitive) == 0; }))
+            return e;
+    }
+    if (!hints.executablePath.isEmpty()) {
+        const QString exeName = QFileInfo(hints.executablePath).fileName();
+        if (auto e = first([&](const DesktopEntry& d) {
+                if (d.execProgram.isEmpty())
+                    return false;
+                return d.execProgram.contains(u'/') ? d.execProgram == hints.executablePath
+                                                    : d.execProgram == exeName;
+            }))
+            return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> AppCatalog::match(const WindowHints& hints)
+{
+    indexIfDue(false);
+    if (auto e = find(hints))
+        return e;
+    const double before = m_indexedAt;
+    indexIfDue(true);
+    return m_indexedAt != before ? find(hints) : std::nullopt;
+}
+
+std::optional<QString> AppCatalog::displayName(const QString& id)
+{
+    const auto e = entry(id);
+    if (!e)
+        return std::nullopt;
+    return e->nameIn(locale());
+}
+
+std::optional<QString> AppCatalog::location(const QString& id)
+{
+    const auto e = entry(id);
+    return e ? std::optional(e->path) : std::nullopt;
+}
+
+QIcon AppCatalog::icon(const QString& id)
+{
+    const auto e = entry(id);
+    if (!e || e->icon.isEmpty())
+        return {};
+    if (QFileInfo(e->icon).isAbsolute())
+        return QFileInfo::exists(e->icon) ? QIcon(e->icon) : QIcon();
+    QIcon themed = QIcon::fromTheme(e->icon);
+    if (!themed.isNull())
+        return themed;
+    // Icons outside any theme live in the pixmaps folders.
+    for (const QString& dataDir : dataDirs()) {
+        for (const char* ext : {".png", ".svg", ".xpm"}) {
+            const QString path = dataDir + QStringLiteral("/pixmaps/") + e->icon + QLatin1String(ext);
+            if (QFileInfo::exists(path))
+                return QIcon(path);
+        }
+    }
+    return {};
+}
+
+QList<DesktopEntry> AppCatalog::applications()
+{
+    indexIfDue(false);
+    QList<DesktopEntry> list;
+    for (const QString& id : m_order) {
+        const DesktopEntry& e = *m_entries.constFind(id);
+        if (!e.noDisplay && !e.name.isEmpty())
+            list.append(e);
+    }
+    const QString loc = locale();
+    std::stable_sort(list.begin(), list.end(), [&](const DesktopEntry& a, const DesktopEntry& b) {
+        return a.nameIn(loc).compare(b.nameIn(loc), Qt::CaseInsensitive) < 0;
+    });
+    return list;
+}

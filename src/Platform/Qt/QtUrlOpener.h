@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Platform/UrlOpener.h"
+
+// URLs through QDesktopServices (xdg-open on this desktop).
+class QtUrlOpener final : public UrlOpener {
+public:
+    static QtUrlOpener& shared();
+    bool open(const QUrl& url) override;
+};

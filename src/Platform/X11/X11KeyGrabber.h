@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/KeyGrabber.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QList>
+
+struct xcb_connection_t;
+
+// Passive key grabs on the root window, one for the combination and one for each state of Num Lock and
+// Caps Lock; the presses arrive through Qt's native event filter. A grab another client already holds
+// (BadAccess) is skipped.
+class X11KeyGrabber final : public KeyGrabber, public QAbstractNativeEventFilter {
+public:
+    X11KeyGrabber();
+    ~X11KeyGrabber() override;
+    static X11KeyGrabber& shared();
+
+    std::optional<int> grab(quint32 keyCode, Qt::KeyboardModifiers modifiers, std::function<void()> pressed) override;
+    void release(int handle) override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab {
+        QList<quint8> keycodes;
+        quint16 mask = 0;                       // X modifier state, lock bits left out
+        QList<std::pair<quint8, quint16>> taken; // (keycode, state) pairs grabbed
+        std::function<void()> pressed;
+    };
+    quint16 lockBits(xcb_connection_t* c) const;
+
+    QHash<int, Grab> m_grabs;
+    quint16 m_locks = 0x12; // Caps Lock and Num Lock (Mod2) until a grab reads the keyboard map
+    int m_next = 1;
+    bool m_filterInstalled = false;
+};

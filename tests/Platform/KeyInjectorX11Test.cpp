@@ -1,0 +1,97 @@
+#include "Platform/X11/X11KeyInjector.h"
+#include "Platform/X11/X11Workspace.h"
+
+#include "support/ManualClock.h"
+#include "support/TestTextField.h"
+#include "support/X11TestTools.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QList<KeyEvent> commandV{{55, true}, {9, true}, {9, false}, {55, false}};
+
+// xclip as the application that owns the clipboard, in the foreground so it ends by its own PID.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const QByteArray& text)
+    {
+        m_process.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+        m_process.write(text);
+        m_process.closeWriteChannel();
+        m_ready = QTest::qWaitFor([&] {
+            QProcess check;
+            check.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+            check.waitForFinished(2000);
+            return check.readAllStandardOutput() == text;
+        }, 5000);
+    }
+    bool ready() const { return m_ready; }
+    ~ClipboardOwner()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+bool focused(TestTextField& field)
+{
+    ManualClock clock;
+    QTemporaryDir data;
+    AppCatalog catalog(clock, {data.path()});
+    X11Workspace workspace(catalog);
+    return field.waitForWindow() &&
+           QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000);
+}
+
+struct HeldCase {
+    const char* held;   // xdotool's name of a modifier the user still holds; empty: none
+};
+
+class X11KeyInjectorPaste : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(X11KeyInjectorPaste, CommandVPastesIntoTheFocusedFieldOfAnotherApplication)
+{
+    ClipboardOwner owner("pasted by a synthetic key");
+    ASSERT_TRUE(owner.ready());
+    TestTextField field;
+    ASSERT_TRUE(focused(field));
+    const QString held = QLatin1String(GetParam().held);
+    if (!held.isEmpty()) {
+        ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), held}));
+    }
+
+    EXPECT_TRUE(X11KeyInjector().post(commandV, 10));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("pasted by a synthetic key")));
+    // The field saw Ctrl+V and nothing else: a held modifier was released for it.
+    const auto keys = field.keys();
+    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_EQ(keys.last(), std::make_pair(int(Qt::Key_V), int(Qt::ControlModifier)));
+
+    if (!held.isEmpty())
+        X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), held});
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, X11KeyInjectorPaste,
+                         ::testing::Values(HeldCase{""}, HeldCase{"shift"}, HeldCase{"alt"}, HeldCase{"super"}),
+                         [](const auto& info) { return std::string(*info.param.held ? info.param.held : "none"); });
+
+TEST(X11KeyInjector, AKeyWithoutCounterpartPostsNothing)
+{
+    TestTextField field;
+    ASSERT_TRUE(focused(field));
+    // Return (36) has no counterpart: the "v" before it must not be typed either.
+    EXPECT_FALSE(X11KeyInjector().post({{9, true}, {9, false}, {36, true}, {36, false}}, 0));
+    QTest::qWait(300);
+    EXPECT_TRUE(field.keys().isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+}
+} // namespace

@@ -1,0 +1,105 @@
+#include "Platform/X11/X11Workspace.h"
+
+#include "support/ManualClock.h"
+#include "support/TestTextField.h"
+#include "support/X11TestTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+void writeEntry(const QString& dataDir, const QString& id, const QString& body)
+{
+    QDir().mkpath(dataDir + QStringLiteral("/applications"));
+    QFile file(dataDir + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("[Desktop Entry]\nType=Application\n") + body).toUtf8());
+}
+
+struct IdentityCase {
+    const char* what;
+    QStringList args;      // of the test field
+    QString windowProperty; // a UTF-8 property the window announces its desktop entry with
+    QString propertyValue;
+    QString entryId;       // the one desktop entry installed; empty: none
+    QString entryBody;
+    QString bundleIdentifier;
+    QString localizedName;
+};
+
+TEST(X11Workspace, IdentifiesTheFrontmostApplicationByItsDesktopEntry)
+{
+    const QString exec = QFileInfo(TestTextField::program()).canonicalFilePath();
+    const QList<IdentityCase> cases{
+        {"GTK application ID, localized name", {QStringLiteral("--app-name"), QStringLiteral("Other")},
+         QStringLiteral("_GTK_APPLICATION_ID"), QStringLiteral("org.tovanelle.Probe"), QStringLiteral("org.tovanelle.Probe"),
+         QStringLiteral("Name=Probe\nName[de]=Sonde\n"), QStringLiteral("org.tovanelle.Probe"), QStringLiteral("Sonde")},
+        {"KDE desktop file", {QStringLiteral("--app-name"), QStringLiteral("Other")},
+         QStringLiteral("_KDE_NET_WM_DESKTOP_FILE"), QStringLiteral("org.tovanelle.Kde"), QStringLiteral("org.tovanelle.Kde"),
+         QStringLiteral("Name=KDE Probe\n"), QStringLiteral("org.tovanelle.Kde"), QStringLiteral("KDE Probe")},
+        {"StartupWMClass", {QStringLiteral("--app-name"), QStringLiteral("ProbeWindows")}, {}, {}, QStringLiteral("startup"),
+         QStringLiteral("Name=Startup Probe\nStartupWMClass=ProbeWindows\n"), QStringLiteral("startup"),
+         QStringLiteral("Startup Probe")},
+        {"entry named like the WM_CLASS class", {QStringLiteral("--app-name"), QStringLiteral("Probe-Basename")}, {}, {},
+         QStringLiteral("probe-basename"), QStringLiteral("Name=Basename Probe\n"), QStringLiteral("probe-basename"),
+         QStringLiteral("Basename Probe")},
+        {"Exec of the entry", {QStringLiteral("--app-name"), QStringLiteral("Unlisted")}, {}, {}, QStringLiteral("exec-probe"),
+         QStringLiteral("Name=Exec Probe\nExec=") + exec + QStringLiteral(" --flag\n"), QStringLiteral("exec-probe"),
+         QStringLiteral("Exec Probe")},
+        {"no entry: the WM_CLASS class", {QStringLiteral("--app-name"), QStringLiteral("NoEntryApp")}, {}, {}, {}, {},
+         QStringLiteral("NoEntryApp"), QStringLiteral("NoEntryApp")},
+    };
+    for (const IdentityCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        if (!c.entryId.isEmpty())
+            writeEntry(data.path(), c.entryId, c.entryBody);
+        ManualClock clock;
+        AppCatalog catalog(clock, {data.path()}, QStringLiteral("de_DE"));
+        X11Workspace workspace(catalog);
+
+        TestTextField field(c.args);
+        ASSERT_TRUE(field.waitForWindow());
+        if (!c.windowProperty.isEmpty()) {
+            ASSERT_TRUE(X11TestTools::run(QStringLiteral("xprop"),
+                                          {QStringLiteral("-id"), QString::number(field.window()), QStringLiteral("-f"),
+                                           c.windowProperty, QStringLiteral("8u"), QStringLiteral("-set"),
+                                           c.windowProperty, c.propertyValue}));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000));
+        const auto app = workspace.frontmostApplication();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->bundleIdentifier, c.bundleIdentifier);
+        EXPECT_EQ(app->localizedName, c.localizedName);
+        EXPECT_EQ(app->pid, field.pid());
+        EXPECT_EQ(app->executablePath, exec);
+    }
+}
+
+TEST(X11Workspace, ActivatesARememberedWindow)
+{
+    ManualClock clock;
+    QTemporaryDir data;
+    AppCatalog catalog(clock, {data.path()});
+    X11Workspace workspace(catalog);
+
+    TestTextField first({QStringLiteral("--app-name"), QStringLiteral("First")});
+    ASSERT_TRUE(first.waitForWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == first.window(); }, 5000));
+    const auto remembered = workspace.activeWindow();
+
+    TestTextField second({QStringLiteral("--app-name"), QStringLiteral("Second")});
+    ASSERT_TRUE(second.waitForWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == second.window(); }, 5000));
+    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, QStringLiteral("Second"));
+
+    ASSERT_TRUE(workspace.activate(*remembered));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == first.window(); }, 5000));
+    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, QStringLiteral("First"));
+}
+} // namespace

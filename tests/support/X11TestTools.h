@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Running the desktop's own tools (xdotool, xclip) from the desktop tests.
+namespace X11TestTools {
+// Runs a tool to its end; false when it failed.
+bool run(const QString& program, const QStringList& args);
+// Presses and releases keys as xdotool names them ("ctrl+shift+v", "Num_Lock").
+bool key(const QString& keys);
+} // namespace X11TestTools
