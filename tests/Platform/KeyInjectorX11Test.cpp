@@ -4,8 +4,8 @@
 #include "support/ManualClock.h"
 #include "support/TestTextField.h"
 #include "support/X11TestTools.h"
+#include "support/Xclip.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,34 +13,6 @@
 
 namespace {
 const QList<KeyEvent> commandV{{55, true}, {9, true}, {9, false}, {55, false}};
-
-// xclip as the application that owns the clipboard, in the foreground so it ends by its own PID.
-class ClipboardOwner {
-public:
-    explicit ClipboardOwner(const QByteArray& text)
-    {
-        m_process.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
-        m_process.write(text);
-        m_process.closeWriteChannel();
-        m_ready = QTest::qWaitFor([&] {
-            QProcess check;
-            check.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-            check.waitForFinished(2000);
-            return check.readAllStandardOutput() == text;
-        }, 5000);
-    }
-    bool ready() const { return m_ready; }
-    ~ClipboardOwner()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 bool focused(TestTextField& field)
 {
@@ -60,8 +32,9 @@ class X11KeyInjectorPaste : public ::testing::TestWithParam<HeldCase> {};
 
 TEST_P(X11KeyInjectorPaste, CommandVPastesIntoTheFocusedFieldOfAnotherApplication)
 {
-    ClipboardOwner owner("pasted by a synthetic key");
-    ASSERT_TRUE(owner.ready());
+    Xclip owner(QStringLiteral("UTF8_STRING"), "pasted by a synthetic key");
+    ASSERT_TRUE(owner.started());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Xclip::paste(QStringLiteral("UTF8_STRING")) == "pasted by a synthetic key"; }, 5000));
     TestTextField field;
     ASSERT_TRUE(focused(field));
     const QString held = QLatin1String(GetParam().held);
@@ -82,7 +55,7 @@ TEST_P(X11KeyInjectorPaste, CommandVPastesIntoTheFocusedFieldOfAnotherApplicatio
 
 INSTANTIATE_TEST_SUITE_P(Held, X11KeyInjectorPaste,
                          ::testing::Values(HeldCase{""}, HeldCase{"shift"}, HeldCase{"alt"}, HeldCase{"super"}),
-                         [](const auto& info) { return std::string(*info.param.held ? info.param.held : "none"); });
+                         [](const auto& test) { return std::string(*test.param.held ? test.param.held : "none"); });
 
 TEST(X11KeyInjector, AKeyWithoutCounterpartPostsNothing)
 {

@@ -2,7 +2,6 @@
 
 #include "Platform/Clock.h"
 
-
 // A clock that moves only when the test says so.
 class ManualClock final : public Clock {
 public:
