@@ -1,13 +1,91 @@
 #include "AppDelegate.h"
+#include "Core/AppSettings.h"
+#include "Core/HistoryStore.h"
+#include "Platform/AppInfo.h"
+#include "Platform/Qt/QuitSignals.h"
+#include "Platform/Qt/UrlCallback.h"
+#include "Platform/UserDefaults.h"
+#include "UI/QuitShortcut.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+AppDelegate* g_delegate = nullptr;
+
+// The window system can end the process from inside the event loop (the X connection is gone when the
+// session ends) without the loop returning: save on the way out all the same.
+void saveAtExit()
+{
+    if (g_delegate)
+        g_delegate->applicationWillTerminate();
+}
+
+// The framework's language list follows the stored interface language from the very start.
+void applyStoredLanguageList(UserDefaults& defaults)
+{
+    if (const auto code = defaults.string(QStringLiteral("languageCode")))
+        defaults.setStringList(QStringLiteral("AppleLanguages"), {*code});
+    else
+        defaults.remove(QStringLiteral("AppleLanguages"));
+}
+
+QString urlArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(AppInfo::urlScheme() + QLatin1Char(':')))
+            return arguments[i];
+    return {};
+}
+
+AppDelegate::Hooks makeHooks()
+{
+    AppDelegate::Hooks hooks;
+    hooks.installEditMenu = [] { QuitShortcut::install(); };
+    return hooks;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    applyStoredLanguageList(UserDefaults::shared());
+
     QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::productName());
+    QApplication::setApplicationVersion(AppInfo::shortVersion());
+    QGuiApplication::setDesktopFileName(AppInfo::bundleIdentifier());
+    // A tray application: it keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate;
+
+    const QString url = urlArgument(QCoreApplication::arguments());
+    UrlCallback instance;
+    if (!instance.listen()) {
+        if (instance.forward(url))
+            return 0;
+        std::fprintf(stderr, "Tovanelle: another instance holds %s but does not answer.\n",
+                     qPrintable(instance.socketPath()));
+        return 1;
+    }
+
+    AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
+    g_delegate = &delegate;
+    std::atexit(saveAtExit);
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    // The session manager may end the session without a quit: have the history on disk first.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });
+    QObject::connect(&instance, &UrlCallback::urlReceived, &delegate, &AppDelegate::handleGetURLEvent);
+
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    if (!url.isEmpty())
+        delegate.handleGetURLEvent(url);
+
+    const int status = app.exec();
+    delegate.applicationWillTerminate();
+    g_delegate = nullptr;
+    return status;
 }

@@ -27,13 +27,18 @@ QString XdgLoginItem::entryPath() const
 }
 
 namespace {
-// Desktop-entry Exec quoting: the path is one argument, whatever characters it holds.
+// Desktop-entry Exec quoting: the path is one argument, whatever characters it holds. The quoting rule
+// applies first, then the string escapes (which double every backslash).
 QString quoteExec(const QString& path)
 {
-    QString escaped = path;
-    for (const char* ch : {"\\", "\"", "`", "$"})
-        escaped.replace(QLatin1String(ch), QLatin1String("\\") + QLatin1String(ch));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    QString quoted;
+    for (const QChar ch : path) {
+        if (ch == u'"' || ch == u'`' || ch == u'$' || ch == u'\\')
+            quoted += u'\\';
+        quoted += ch;
+    }
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 } // namespace
 

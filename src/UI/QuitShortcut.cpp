@@ -1,0 +1,28 @@
+#include "UI/QuitShortcut.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+QuitShortcut::QuitShortcut(QObject* parent) : QObject(parent) {}
+
+void QuitShortcut::install()
+{
+    static QuitShortcut* filter = nullptr;
+    if (filter)
+        return;
+    filter = new QuitShortcut(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+bool QuitShortcut::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
