@@ -5,6 +5,8 @@
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/UserDefaults.h"
+#include "Support/FrameworkLanguage.h"
+#include "Support/L10n.h"
 #include "UI/QuitShortcut.h"
 
 #include <QApplication>
@@ -43,6 +45,7 @@ QString urlArgument(const QStringList& arguments)
 AppDelegate::Hooks makeHooks()
 {
     AppDelegate::Hooks hooks;
+    hooks.bootstrapLocalizer = [] { L10n::shared().bootstrap(); };
     hooks.installEditMenu = [] { QuitShortcut::install(); };
     return hooks;
 }
@@ -51,6 +54,7 @@ AppDelegate::Hooks makeHooks()
 int main(int argc, char** argv)
 {
     applyStoredLanguageList(UserDefaults::shared());
+    FrameworkLanguage::installOnce();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::productName());

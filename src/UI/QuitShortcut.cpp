@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-QuitShortcut::QuitShortcut(QObject* parent) : QObject(parent) {}
+QuitShortcut::QuitShortcut(std::function<void()> quit, QObject* parent)
+    : QObject(parent), m_quit(quit ? std::move(quit) : [] { QCoreApplication::quit(); })
+{
+}
 
 void QuitShortcut::install()
 {
     static QuitShortcut* filter = nullptr;
     if (filter)
         return;
-    filter = new QuitShortcut(QCoreApplication::instance());
+    filter = new QuitShortcut({}, QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
 }
 
@@ -20,7 +23,7 @@ bool QuitShortcut::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { m_quit(); }, Qt::QueuedConnection);
             return true;
         }
     }

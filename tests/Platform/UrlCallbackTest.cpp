@@ -35,7 +35,8 @@ TEST(UrlCallback, SecondInstanceHandsItsUrlToTheFirst)
     ASSERT_TRUE(client.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("tovanelle://auth?code=abc&state=xyz"));
-    ASSERT_TRUE(client.waitForFinished(5000));
+    // The answer is written by the event loop, which waitForFinished() would stop.
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 5000);
     EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("ok"));
 }
 

@@ -41,9 +41,12 @@ bool UrlCallback::listen()
         return true;
     if (!Paths::makePrivateDir(QFileInfo(m_socketPath).absolutePath()))
         return false;
-    // A socket file left by a crashed instance answers nobody: take its place.
+    // A live instance accepts the connection even while it is busy; a socket file left by a crashed one
+    // refuses it, and is replaced.
     if (QFileInfo::exists(m_socketPath)) {
-        if (forward(QString(), 500))
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath);
+        if (probe.waitForConnected(500))
             return false;
         QLocalServer::removeServer(m_socketPath);
     }
