@@ -56,8 +56,7 @@ class RedirectingTranslator : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
 
-    QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                      int n) const override
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
     {
         const auto code = FrameworkLanguage::code();
         if (!code)

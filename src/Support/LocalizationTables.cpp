@@ -38,20 +38,34 @@ const LocalizationTables::Table* LocalizationTables::table(const QString& code)
 std::span<const Strings::Entry> LocalizationTables::entries(AppLanguage language)
 {
     switch (language) {
-    case AppLanguage::en: return Strings::en();
-    case AppLanguage::ja: return Strings::ja();
-    case AppLanguage::ko: return Strings::ko();
-    case AppLanguage::zhHans: return Strings::zhHans();
-    case AppLanguage::zhHant: return Strings::zhHant();
-    case AppLanguage::de: return Strings::de();
-    case AppLanguage::fr: return Strings::fr();
-    case AppLanguage::es: return Strings::es();
-    case AppLanguage::ptBR: return Strings::ptBR();
-    case AppLanguage::ru: return Strings::ru();
-    case AppLanguage::it: return Strings::it();
-    case AppLanguage::nl: return Strings::nl();
-    case AppLanguage::pl: return Strings::pl();
-    case AppLanguage::tr: return Strings::tr();
+    case AppLanguage::en:
+        return Strings::en();
+    case AppLanguage::ja:
+        return Strings::ja();
+    case AppLanguage::ko:
+        return Strings::ko();
+    case AppLanguage::zhHans:
+        return Strings::zhHans();
+    case AppLanguage::zhHant:
+        return Strings::zhHant();
+    case AppLanguage::de:
+        return Strings::de();
+    case AppLanguage::fr:
+        return Strings::fr();
+    case AppLanguage::es:
+        return Strings::es();
+    case AppLanguage::ptBR:
+        return Strings::ptBR();
+    case AppLanguage::ru:
+        return Strings::ru();
+    case AppLanguage::it:
+        return Strings::it();
+    case AppLanguage::nl:
+        return Strings::nl();
+    case AppLanguage::pl:
+        return Strings::pl();
+    case AppLanguage::tr:
+        return Strings::tr();
     }
     return Strings::en();
 }

@@ -36,7 +36,7 @@ struct ApplyCase {
     std::optional<QString> code;
     QStringList preferred;
     AppLanguage expected;
-    bool forced;  // the code is written to "AppleLanguages" and forced on Qt's texts
+    bool forced; // the code is written to "AppleLanguages" and forced on Qt's texts
 };
 
 class L10nApply : public L10nTest, public ::testing::WithParamInterface<ApplyCase> {};
@@ -67,14 +67,14 @@ TEST_P(L10nApply, ChoosesTheLanguageAndHandsTheChoiceOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, L10nApply,
-    ::testing::Values(ApplyCase{QStringLiteral("de"), {QStringLiteral("ja-JP")}, AppLanguage::de, true},
-                      ApplyCase{QStringLiteral("zh-Hant"), {}, AppLanguage::zhHant, true},
-                      ApplyCase{QStringLiteral("en"), {QStringLiteral("fr-FR")}, AppLanguage::en, true},
-                      ApplyCase{std::nullopt, {QStringLiteral("ja-JP")}, AppLanguage::ja, false},
-                      ApplyCase{QString(), {QStringLiteral("ko-KR")}, AppLanguage::ko, false},
-                      ApplyCase{QStringLiteral("pt"), {QStringLiteral("sv-SE"), QStringLiteral("pt-PT")},
-                                AppLanguage::ptBR, false},
-                      ApplyCase{QStringLiteral("xx"), {}, AppLanguage::en, false}));
+    ::testing::Values(
+        ApplyCase{QStringLiteral("de"), {QStringLiteral("ja-JP")}, AppLanguage::de, true},
+        ApplyCase{QStringLiteral("zh-Hant"), {}, AppLanguage::zhHant, true},
+        ApplyCase{QStringLiteral("en"), {QStringLiteral("fr-FR")}, AppLanguage::en, true},
+        ApplyCase{std::nullopt, {QStringLiteral("ja-JP")}, AppLanguage::ja, false},
+        ApplyCase{QString(), {QStringLiteral("ko-KR")}, AppLanguage::ko, false},
+        ApplyCase{QStringLiteral("pt"), {QStringLiteral("sv-SE"), QStringLiteral("pt-PT")}, AppLanguage::ptBR, false},
+        ApplyCase{QStringLiteral("xx"), {}, AppLanguage::en, false}));
 
 TEST_F(L10nTest, AnswersInEnglishBeforeAnythingIsApplied)
 {

@@ -136,8 +136,8 @@ TEST_P(EveryTable, TextsKeepPlaceholdersProductNameAndLineBreaks)
 
 TEST_P(EveryTable, VersionFollowsTheWord)
 {
-    const QString filled =
-        Placeholders::fill(LocalizationTables::table(GetParam()).value(QStringLiteral("about.version")), QStringLiteral("2.1"));
+    const QString filled = Placeholders::fill(
+        LocalizationTables::table(GetParam()).value(QStringLiteral("about.version")), QStringLiteral("2.1"));
     EXPECT_TRUE(filled.endsWith(QStringLiteral(" 2.1"))) << filled.toStdString();
     EXPECT_GT(filled.size(), 4);
 }
@@ -163,7 +163,8 @@ TEST(LocalizationTables, FilledTextsReadAsInTheLanguage)
     };
     for (const Case& c : cases) {
         const QString text = LocalizationTables::table(c.language).value(QLatin1String(c.key));
-        EXPECT_EQ(Placeholders::fill(text, c.argument), QString::fromUtf8(c.expected)) << nameOf(c.language) << " " << c.key;
+        EXPECT_EQ(Placeholders::fill(text, c.argument), QString::fromUtf8(c.expected))
+            << nameOf(c.language) << " " << c.key;
     }
     EXPECT_EQ(LocalizationTables::table(AppLanguage::en).value(QStringLiteral("palette.emptyBody")),
               QStringLiteral("Copy something and it will appear here.\nOpen this window anytime with ⌘⇧V."));

@@ -32,12 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"%@ / %@", {QStringLiteral("%@"), QStringLiteral("x")}, "%@ / x"},
                       FillCase{"%@", {QStringLiteral("%s%n%x")}, "%s%n%x"},
                       // What has no argument or is no placeholder stays as written.
-                      FillCase{"%d left", {}, "%d left"},
-                      FillCase{"%3$@", {QStringLiteral("a")}, "%3$@"},
+                      FillCase{"%d left", {}, "%d left"}, FillCase{"%3$@", {QStringLiteral("a")}, "%3$@"},
                       FillCase{"%0$@", {QStringLiteral("a")}, "%0$@"},
                       FillCase{"%s and %x", {QStringLiteral("a")}, "%s and %x"},
-                      FillCase{"50%", {QStringLiteral("a")}, "50%"},
-                      FillCase{"", {QStringLiteral("a")}, ""}));
+                      FillCase{"50%", {QStringLiteral("a")}, "50%"}, FillCase{"", {QStringLiteral("a")}, ""}));
 
 TEST(Placeholders, NumbersAreWrittenWithoutGrouping)
 {
