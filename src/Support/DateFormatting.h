@@ -8,6 +8,7 @@
 
 // Dates written for people in one interface language: relative ages in the abbreviated style ("5 min.
 // ago") and medium dates with short times. Build one per language and keep it; building is the costly part.
+// One thread at a time: the calendar it counts with is reused between calls.
 class DateFormatting {
 public:
     // languageCode: an interface language code ("de", "zh-Hant", "pt-BR"). timeZoneId: an IANA zone such as

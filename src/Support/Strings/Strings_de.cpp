@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Farbe"},
     {u"filter.pinned", u"Angeheftet"},
     {u"hint.paste", u"Einfügen"},
-    {u"hint.plain", u"Rein"},
+    {u"hint.plain", u"Ohne Format"},
     {u"hint.copy", u"Kopieren"},
     {u"hint.pin", u"Anheften"},
     {u"hint.delete", u"Löschen"},

@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Colore"},
     {u"filter.pinned", u"Fissati"},
     {u"hint.paste", u"Incolla"},
-    {u"hint.plain", u"Semplice"},
+    {u"hint.plain", u"Senza formato"},
     {u"hint.copy", u"Copia"},
     {u"hint.pin", u"Fissa"},
     {u"hint.delete", u"Elimina"},

@@ -139,7 +139,7 @@ constexpr Strings::Entry entries[] = {
     {u"onb.improveBody", u"ペーストの成功率やペースト先のアプリなどの匿名の統計情報を送信し、製品の改善に役立てます。クリップボードの内容が送信されることはありません"},
     {u"onb.crashTitle", u"クラッシュレポートを送信"},
     {u"onb.crashBody", u"診断情報のみ — クリップボードの内容は含まれません。「設定」でいつでも変更できます。"},
-    {u"menu.guide", u"はじめにガイド"},
+    {u"menu.guide", u"入門ガイド"},
     {u"onb.start", u"はじめる"},
     {u"onb.readyTitle", u"準備が整いました"},
     {u"common.granted", u"許可済み"},

@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"색상"},
     {u"filter.pinned", u"고정됨"},
     {u"hint.paste", u"붙여넣기"},
-    {u"hint.plain", u"일반"},
+    {u"hint.plain", u"서식 없이"},
     {u"hint.copy", u"복사"},
     {u"hint.pin", u"고정"},
     {u"hint.delete", u"삭제"},

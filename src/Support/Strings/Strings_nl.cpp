@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Kleur"},
     {u"filter.pinned", u"Vastgezet"},
     {u"hint.paste", u"Plak"},
-    {u"hint.plain", u"Plat"},
+    {u"hint.plain", u"Zonder opmaak"},
     {u"hint.copy", u"Kopieer"},
     {u"hint.pin", u"Zet vast"},
     {u"hint.delete", u"Verwijder"},

@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Cor"},
     {u"filter.pinned", u"Fixados"},
     {u"hint.paste", u"Colar"},
-    {u"hint.plain", u"Simples"},
+    {u"hint.plain", u"Sem formatação"},
     {u"hint.copy", u"Copiar"},
     {u"hint.pin", u"Fixar"},
     {u"hint.delete", u"Apagar"},

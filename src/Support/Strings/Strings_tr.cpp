@@ -112,7 +112,7 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Renk"},
     {u"filter.pinned", u"Sabitlenen"},
     {u"hint.paste", u"Yapıştır"},
-    {u"hint.plain", u"Düz"},
+    {u"hint.plain", u"Düz metin"},
     {u"hint.copy", u"Kopyala"},
     {u"hint.pin", u"Sabitle"},
     {u"hint.delete", u"Sil"},
