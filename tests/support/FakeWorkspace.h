@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/Workspace.h"
+
+#include <QList>
+
+// A desktop whose front application and active window the test sets; it remembers what it was asked to
+// activate.
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<RunningApp> frontmostApplication() override { return front; }
+    std::optional<quint32> activeWindow() override { return active; }
+    bool activate(quint32 window) override
+    {
+        activated.append(window);
+        active = window;
+        return true;
+    }
+
+    std::optional<RunningApp> front;
+    std::optional<quint32> active;
+    QList<quint32> activated;
+};
