@@ -1,6 +1,7 @@
 #include "Platform/PasteboardType.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "support/TestClipboardOwner.h"
+#include "support/EventLoop.h"
 #include "support/Xclip.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,7 @@ protected:
         const qint64 before = pasteboard.changeCount();
         auto xclip = std::make_unique<Xclip>(target, bytes);
         EXPECT_TRUE(xclip->started());
-        EXPECT_TRUE(waitForChange(pasteboard, before));
+        EXPECT_TRUE(EventLoop::waitForChange(pasteboard, before));
         return xclip;
     }
 
@@ -84,7 +85,7 @@ TEST_F(X11PasteboardTest, EveryNewOwnerCountsEvenWithTheSameText)
     // The owner going away leaves the clipboard empty: also a change.
     const qint64 beforeExit = pasteboard.changeCount();
     second.reset();
-    ASSERT_TRUE(waitForChange(pasteboard, beforeExit));
+    ASSERT_TRUE(EventLoop::waitForChange(pasteboard, beforeExit));
     EXPECT_EQ(pasteboard.types(), QStringList());
     EXPECT_EQ(pasteboard.data(PasteboardType::plainText), std::nullopt);
 }
@@ -99,7 +100,7 @@ TEST_F(X11PasteboardTest, NeverAsksAnOwnerForPseudoTargets)
     const qint64 before = pasteboard.changeCount();
     TestClipboardOwner owner(offers);
     ASSERT_TRUE(owner.start());
-    ASSERT_TRUE(waitForChange(pasteboard, before));
+    ASSERT_TRUE(EventLoop::waitForChange(pasteboard, before));
 
     const std::optional<QStringList> types = pasteboard.types();
     ASSERT_TRUE(types);
@@ -123,7 +124,7 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersCostsOneShortWait)
     const qint64 before = pasteboard.changeCount();
     TestClipboardOwner owner({{QStringLiteral("UTF8_STRING"), "never sent"}}, TestClipboardOwner::Mode::silent);
     ASSERT_TRUE(owner.start());
-    ASSERT_TRUE(waitForChange(pasteboard, before));
+    ASSERT_TRUE(EventLoop::waitForChange(pasteboard, before));
 
     QElapsedTimer timer;
     timer.start();
@@ -202,7 +203,7 @@ TEST_F(X11PasteboardTest, WriteReturnsTheCountOfItsOwnChange)
     const qint64 before = pasteboard.changeCount();
     const qint64 written = pasteboard.write({{PasteboardType::plainText, "mine"}});
     EXPECT_EQ(written, before + 1);
-    spinEvents(100);
+    EventLoop::spin(100);
     EXPECT_EQ(pasteboard.changeCount(), written);
     EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), QByteArray("mine"));
 
@@ -227,7 +228,7 @@ TEST_F(X11PasteboardTest, SnapshotFromAnotherThreadHoldsEveryType)
                               {QStringLiteral("application/x-custom"), "custom"},
                               {QStringLiteral("image/png"), QByteArray()}});
     ASSERT_TRUE(owner.start());
-    ASSERT_TRUE(waitForChange(pasteboard, before));
+    ASSERT_TRUE(EventLoop::waitForChange(pasteboard, before));
     const auto theirs = std::async(std::launch::async, [this] { return pasteboard.snapshot(400); }).get();
     ASSERT_TRUE(theirs);
     EXPECT_EQ(*theirs, Items({{PasteboardType::html, "<b>x</b>"},

@@ -17,6 +17,16 @@ public:
         return true;
     }
 
+    // Makes an application with this identifier (and name, when given) the front one.
+    void setFront(const QString& bundleID, const QString& name = {})
+    {
+        RunningApp app;
+        app.bundleIdentifier = bundleID;
+        if (!name.isEmpty())
+            app.localizedName = name;
+        front = app;
+    }
+
     std::optional<RunningApp> front;
     std::optional<quint32> active;
     QList<quint32> activated;

@@ -1,12 +1,7 @@
 #include "Xclip.h"
 
-#include "Platform/Pasteboard.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 Xclip::Xclip(const QString& target, const QByteArray& bytes)
@@ -59,25 +54,4 @@ QStringList Xclip::targets()
     if (!list)
         return {};
     return QString::fromUtf8(*list).split(u'\n', Qt::SkipEmptyParts);
-}
-
-bool waitForChange(Pasteboard& pasteboard, qint64 from, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (pasteboard.changeCount() != from)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return pasteboard.changeCount() != from;
-}
-
-void spinEvents(int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
 }

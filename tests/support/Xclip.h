@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class Pasteboard;
-
 // xclip as the other application on the clipboard.
 class Xclip {
 public:
@@ -33,8 +31,3 @@ private:
     std::unique_ptr<QProcess> m_process;
     bool m_started = false;
 };
-
-// Runs the event loop until the pasteboard's change count differs from `from`; false after timeoutMs.
-bool waitForChange(Pasteboard& pasteboard, qint64 from, int timeoutMs = 5000);
-// Runs the event loop for a while.
-void spinEvents(int ms);

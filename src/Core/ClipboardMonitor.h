@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Core/ClipCapture.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class AppSettings;
+class HistoryStore;
+class Pasteboard;
+class UsageSink;
+class Workspace;
+
+// Watches the clipboard by polling its change count every 0.2 s. A change the application did not make
+// itself is checked against the pause switch and the privacy policy, read into a capture, stamped with
+// the frontmost application and handed to the history. Main thread only.
+class ClipboardMonitor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPollIntervalMs = 200;
+
+    // sink: where "capture.skipped" goes; nullptr means UsageSink::shared().
+    ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings, HistoryStore& history,
+                     UsageSink* sink = nullptr, QObject* parent = nullptr);
+    static ClipboardMonitor& shared();
+
+    // Starts polling; a second call does nothing. Polling then runs for the rest of the process.
+    void start();
+    bool isRunning() const { return m_timer.isActive(); }
+    // One poll; the timer runs it.
+    void tick();
+
+    qint64 lastChangeCount() const { return m_lastChangeCount; }
+    // Change counts of the application's own writes. The paste engine adds to it (and empties it once it
+    // holds 9 or more); a tick removes the count it drops.
+    QSet<qint64>& ignoredChangeCounts() { return m_ignoredChangeCounts; }
+    const QSet<qint64>& ignoredChangeCounts() const { return m_ignoredChangeCounts; }
+
+    // What the clipboard holds as a capture: files, else an image, else a colour, else text.
+    static std::optional<ClipCapture> read(Pasteboard& pasteboard);
+    // #RRGGBB of a colour given as four 16-bit channels (red, green, blue, alpha; alpha ignored).
+    static std::optional<QString> hexString(const QByteArray& channels);
+    static std::optional<QString> hexString(const QColor& color);
+    // The normalised #RRGGBB of a text like "#abc", "#AABBCC" or "#aabbccdd"; none for anything else.
+    static std::optional<QString> colorHex(const QString& text);
+    // Whether the text is one http or https address with a host.
+    static bool isSingleLink(const QString& text);
+
+private:
+    void skipped(const QString& reason, const QString& sourceApp);
+    UsageSink& sink() const;
+
+    Pasteboard& m_pasteboard;
+    Workspace& m_workspace;
+    AppSettings& m_settings;
+    HistoryStore& m_history;
+    UsageSink* m_sink;
+
+    QTimer m_timer;
+    qint64 m_lastChangeCount = 0;
+    QSet<qint64> m_ignoredChangeCounts;
+};
