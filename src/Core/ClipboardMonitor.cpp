@@ -8,6 +8,8 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteboardType.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/X11Pasteboard.h"
+#include "Platform/X11/X11Workspace.h"
 
 #include <QBuffer>
 #include <QUrl>
@@ -80,6 +82,13 @@ ClipboardMonitor::ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace,
     m_lastChangeCount = m_pasteboard.changeCount();
     m_timer.setInterval(kPollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardMonitor::tick, Qt::QueuedConnection);
+}
+
+ClipboardMonitor& ClipboardMonitor::shared()
+{
+    static ClipboardMonitor* instance = new ClipboardMonitor(X11Pasteboard::shared(), X11Workspace::shared(),
+                                                             AppSettings::shared(), HistoryStore::shared());
+    return *instance;
 }
 
 UsageSink& ClipboardMonitor::sink() const { return m_sink ? *m_sink : UsageSink::shared(); }

@@ -1,13 +1,16 @@
 #include "Core/ClipboardMonitor.h"
 #include "Platform/PasteboardType.h"
 #include "Platform/X11/X11Pasteboard.h"
+#include "Platform/X11/X11Workspace.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 #include "support/TestClipboardOwner.h"
+#include "support/TestTextField.h"
 #include "support/EventLoop.h"
 #include "support/Xclip.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,28 @@ TEST_F(ClipboardMonitorX11Test, RecordsTextAnotherProcessCopiesButNotWhatWasTher
     EXPECT_EQ(store->items()[0].kind, ClipKind::text);
     EXPECT_EQ(store->items()[0].sourceAppBundleID, u"org.example.Editor"_s);
     EXPECT_EQ(store->items()[0].sourceAppName, u"Editor"_s);
+}
+
+TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsExclusion)
+{
+    QTemporaryDir noEntries;
+    AppCatalog catalog(clock, {noEntries.path()}, u"en_US"_s);
+    X11Workspace desktop(catalog);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, &sink);
+    monitor->start();
+    TestTextField source({u"--app-name"_s, u"CopySource"_s});
+    ASSERT_TRUE(source.waitForWindow());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return desktop.activeWindow() == source.window(); }));
+
+    const auto first = copy(u"UTF8_STRING"_s, "from the active window");
+    ASSERT_EQ(texts(), QStringList{u"from the active window"_s});
+    EXPECT_EQ(store->items()[0].sourceAppBundleID, u"CopySource"_s);
+    EXPECT_EQ(store->items()[0].sourceAppName, u"CopySource"_s);
+
+    settings().setExcludedBundleIDs({u"CopySource"_s});
+    const auto second = copy(u"UTF8_STRING"_s, "while excluded");
+    EXPECT_EQ(texts(), QStringList{u"from the active window"_s});
+    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
 }
 
 TEST_F(ClipboardMonitorX11Test, ConcealedCopiesAreSkippedUnderEveryMarker)

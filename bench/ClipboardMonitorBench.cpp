@@ -1,0 +1,174 @@
+// Speed of the clipboard monitor on a real X display (run through scripts/measure-clipboard.sh):
+// idle CPU use, copy-to-history latency, and how long a large copy holds up the main thread.
+#include "Core/AppSettings.h"
+#include "Core/ClipboardMonitor.h"
+#include "Core/HistoryStore.h"
+#include "Platform/AppCatalog.h"
+#include "Platform/Clock.h"
+#include "Platform/LoginItem.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/X11/X11Pasteboard.h"
+#include "Platform/X11/X11Workspace.h"
+#include "support/TestClipboardOwner.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Lets the event loop run undisturbed, as it does in the application.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void spinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+// The monitor with real parts: the X11 clipboard and desktop, settings and history in a temporary folder.
+struct MonitorRig {
+    MonitorRig()
+        : defaults(dir.filePath(QStringLiteral("defaults.json"))),
+          loginItem(QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))),
+          settings(defaults, loginItem), history(dir.filePath(QStringLiteral("Tovanelle")), settings, Clock::system()),
+          catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
+          workspace(catalog, connection), monitor(pasteboard, workspace, settings, history)
+    {
+        QObject::connect(&history, &HistoryStore::itemsChanged, [this] { ++changes; });
+    }
+    ~MonitorRig() { xcb_disconnect(connection); }
+
+    bool usable() const { return pasteboard.isValid() && !xcb_connection_has_error(connection); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    XdgLoginItem loginItem;
+    AppSettings settings;
+    HistoryStore history;
+    AppCatalog catalog;
+    xcb_connection_t* connection;
+    X11Workspace workspace;
+    X11Pasteboard pasteboard;
+    ClipboardMonitor monitor;
+    int changes = 0;
+};
+
+// CPU used by this process while the monitor polls a clipboard on which nothing happens, in percent of
+// one core, over $TOVANELLE_IDLE_SECONDS (default 60) seconds.
+void BM_ClipboardMonitorIdle(benchmark::State& state)
+{
+    MonitorRig rig;
+    if (!rig.usable()) {
+        state.SkipWithError("needs an X display with XFixes");
+        return;
+    }
+    const int idleSeconds = qEnvironmentVariableIntValue("TOVANELLE_IDLE_SECONDS");
+    rig.monitor.start();
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEventLoop((idleSeconds > 0 ? idleSeconds : 60) * 1000);
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["cpu_percent_of_core"] = 100.0 * (processCpuSeconds() - cpuBefore) / seconds;
+    }
+}
+BENCHMARK(BM_ClipboardMonitorIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// From the moment another client owns the clipboard with new text to the entry being in the history.
+void BM_ClipboardCopyToHistory(benchmark::State& state)
+{
+    MonitorRig rig;
+    if (!rig.usable()) {
+        state.SkipWithError("needs an X display with XFixes");
+        return;
+    }
+    rig.monitor.start();
+    double worst = 0;
+    double total = 0;
+    for (auto _ : state) {
+        // Copies come at any moment between two polls.
+        state.PauseTiming();
+        runEventLoop(QRandomGenerator::global()->bounded(ClipboardMonitor::kPollIntervalMs));
+        state.ResumeTiming();
+        const int before = rig.changes;
+        TestClipboardOwner owner({{QStringLiteral("UTF8_STRING"), QUuid::createUuid().toByteArray()}});
+        QElapsedTimer timer;
+        if (!owner.start()) {
+            state.SkipWithError("could not take the clipboard");
+            return;
+        }
+        timer.start();
+        spinUntil([&] { return rig.changes > before; }, 5000);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        total += seconds;
+    }
+    state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["mean_ms"] = total * 1000.0 / double(state.iterations());
+}
+BENCHMARK(BM_ClipboardCopyToHistory)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// How long the tick that reads a large text copied by xclip holds up the main thread (read, checks and
+// ingest). Argument: MiB of text; 10 is recorded, 11 dropped.
+void BM_ClipboardLargeTextTick(benchmark::State& state)
+{
+    MonitorRig rig;
+    if (!rig.usable()) {
+        state.SkipWithError("needs an X display with XFixes");
+        return;
+    }
+    const QString path = rig.dir.filePath(QStringLiteral("large.txt"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(state.range(0) * 1024 * 1024, 'x'));
+    }
+    for (auto _ : state) {
+        const qint64 before = rig.pasteboard.changeCount();
+        QProcess xclip;
+        xclip.setStandardErrorFile(QProcess::nullDevice());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-i"), path});
+        spinUntil([&] { return rig.pasteboard.changeCount() != before; }, 5000);
+        QElapsedTimer timer;
+        timer.start();
+        rig.monitor.tick();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        xclip.kill();
+        xclip.waitForFinished();
+    }
+    state.counters["entries"] = double(rig.history.items().size());
+}
+BENCHMARK(BM_ClipboardLargeTextTick)->Arg(10)->Arg(11)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace
