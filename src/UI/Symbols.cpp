@@ -1,5 +1,7 @@
 #include "UI/Symbols.h"
 
+#include "UI/Resources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -11,16 +13,6 @@
 #include <QSvgRenderer>
 
 #include <cmath>
-
-static void initResources()
-{
-    // The icons live in a static library; naming its resource initialiser keeps the linker from dropping them.
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 namespace {
 
@@ -92,13 +84,13 @@ QImage tintedImage(const QString& name, int pixels, QFont::Weight weight, const 
 
 bool Symbols::exists(const QString& name)
 {
-    initResources();
+    initUiResources();
     return !name.isEmpty() && QFile::exists(resourcePath(name));
 }
 
 QStringList Symbols::names()
 {
-    initResources();
+    initUiResources();
     QStringList out;
     const QStringList files = QDir(QStringLiteral(":/symbols")).entryList({QStringLiteral("*.svg")}, QDir::Files);
     for (const QString& file : files)

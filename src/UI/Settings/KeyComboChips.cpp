@@ -1,0 +1,78 @@
+#include "UI/Settings/KeyComboChips.h"
+
+#include "UI/Appearance.h"
+#include "UI/Style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+class KeyChip : public QLabel {
+public:
+    KeyChip(const QString& text, QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(Style::systemFont(12));
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(5, 0, 5, 0);
+        setMinimumWidth(20);
+        setFixedHeight(22);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        applyColour();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            applyColour();
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const bool dark = isDark(palette());
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF bounds = rect();
+            QPainterPath shape;
+            shape.addRoundedRect(bounds, 5, 5);
+            painter.fillPath(shape, Style::primary(dark, 0.045));
+            const qreal inset = 0.25;
+            painter.setPen(QPen(Style::primary(dark, 0.14), 0.5));
+            painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 5 - inset, 5 - inset);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    void applyColour() { Style::setTextColour(this, Style::label(isDark(palette()))); }
+};
+
+}  // namespace
+
+KeyComboChips::KeyComboChips(const QStringList& parts, QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(3);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setParts(parts);
+}
+
+void KeyComboChips::setParts(const QStringList& parts)
+{
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    m_parts = parts;
+    for (const QString& part : parts) {
+        auto* chip = new KeyChip(part, this);
+        m_layout->addWidget(chip, 0, Qt::AlignVCenter);
+        m_chips << chip;
+    }
+}

@@ -1,0 +1,179 @@
+#include "Core/TesterModeSwitch.h"
+#include "Platform/UserDefaults.h"
+#include "Support/FrameworkLanguage.h"
+#include "Support/L10n.h"
+#include "Support/Theme.h"
+#include "UI/KVDropdown.h"
+#include "UI/KVPillButton.h"
+#include "UI/Settings/AppIconView.h"
+#include "UI/Settings/FooterNote.h"
+#include "UI/Settings/KeyComboChips.h"
+#include "UI/Settings/PermissionStatusBadge.h"
+#include "UI/Settings/RowDivider.h"
+#include "UI/Settings/SettingsCard.h"
+#include "UI/Settings/SettingsRow.h"
+#include "UI/Settings/TesterModeIcon.h"
+#include "UI/Settings/VisualEffectView.h"
+#include "UI/Style.h"
+#include "UI/Symbols.h"
+#include "support/ManualClock.h"
+#include "support/PaletteScope.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// Renders the shared controls as a settings window would show them and keeps the pictures in the build
+// folder (screenshots/), for a person to look at after a change to the look.
+namespace {
+
+class OnTesterMode final : public TesterModeSwitch {
+public:
+    bool enabled() const override { return true; }
+    void toggle() override {}
+};
+
+QString screenshotPath(const QString& name)
+{
+    const QString dir = QStringLiteral(TOVANELLE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+class SymbolSheet : public QWidget {
+public:
+    SymbolSheet()
+    {
+        setFixedSize(40 * 6 + 20, 40 * int((Symbols::names().size() + 5) / 6) + 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QStringList names = Symbols::names();
+        const bool dark = isDark(palette());
+        for (int i = 0; i < names.size(); ++i) {
+            const QRectF cell(10 + 40 * (i % 6), 10 + 40 * (i / 6), 40, 40);
+            Symbols::paint(painter, cell.adjusted(8, 8, -8, -8), names[i], QFont::Normal, Style::label(dark));
+        }
+    }
+
+private:
+    static bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+};
+
+}  // namespace
+
+class ReferenceScreenshotsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { FrameworkLanguage::setCode(std::nullopt); }
+
+    TempHome home;
+    UserDefaults defaults{home.configHome() + QStringLiteral("/defaults.json")};
+    L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
+};
+
+TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
+{
+    const bool dark = GetParam();
+    PaletteScope scope(dark);
+    ManualClock clock;
+    OnTesterMode tester;
+
+    QWidget window;
+    window.resize(720, 560);
+    auto* columns = new QHBoxLayout(&window);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+
+    auto* sidebar = new VisualEffectView(VisualEffectView::Material::sidebar, VisualEffectView::BlendingMode::behindWindow);
+    sidebar->setFixedWidth(220);
+    auto* sidebarColumn = new QVBoxLayout(sidebar);
+    sidebarColumn->addStretch();
+    sidebarColumn->addWidget(new TesterModeIcon(52, tester, clock), 0, Qt::AlignHCenter);
+    sidebarColumn->setContentsMargins(0, 0, 0, 22);
+    columns->addWidget(sidebar);
+
+    auto* pane = new QWidget;
+    auto* stack = new QVBoxLayout(pane);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(14);
+
+    auto* hotkey = new SettingsCard;
+    hotkey->addWidget(new SettingsRow(QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"),
+                                      QFont::Normal,
+                                      new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")})));
+    stack->addWidget(hotkey);
+
+    auto* pickers = new SettingsCard;
+    auto* language = new KVDropdown({{QString(), QStringLiteral("System")}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
+                                    QStringLiteral("de"));
+    language->setFixedSize(180, 28);
+    pickers->addWidget(new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"),
+                                       QFont::Normal, language));
+    pickers->addWidget(new RowDivider);
+    pickers->addWidget(new SettingsRow(QStringLiteral("Accessibility"),
+                                       QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
+                                       QFont::Normal, new PermissionStatusBadge(true, l10n)));
+    pickers->addWidget(new RowDivider);
+    pickers->addWidget(new SettingsRow(QStringLiteral("Not yet"), std::nullopt, QFont::Normal,
+                                       new PermissionStatusBadge(false, l10n)));
+    stack->addWidget(pickers);
+
+    auto* buttons = new SettingsCard;
+    auto* clear = new KVPillButton(QStringLiteral("Clear…"), false);
+    clear->setFixedHeight(30);
+    buttons->addWidget(new SettingsRow(QStringLiteral("Clear history"), QStringLiteral("Delete recorded items now"),
+                                       QFont::Normal, clear));
+    buttons->addWidget(new RowDivider);
+    auto* allow = new KVPillButton(QStringLiteral("Allow"), true);
+    allow->setFixedHeight(30);
+    buttons->addWidget(new SettingsRow(QStringLiteral("someone@example.com"), std::nullopt, QFont::DemiBold, allow));
+    stack->addWidget(buttons);
+
+    stack->addWidget(new FooterNote(QStringLiteral("Everything you copy stays on this computer. Tovanelle sends nothing anywhere.")));
+    stack->addWidget(new FooterNote(QStringLiteral("Warning: with this off, copies from password managers may be recorded."),
+                                    Theme::warn()));
+    auto* about = new QHBoxLayout;
+    about->addWidget(new AppIconView(72));
+    about->addStretch();
+    stack->addLayout(about);
+    stack->addStretch();
+    columns->addWidget(pane, 1);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab().toImage();
+    const QString path = screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_GT(distinctColours(image), 20);
+}
+
+TEST_P(ReferenceScreenshotsTest, SymbolSheet)
+{
+    const bool dark = GetParam();
+    PaletteScope scope(dark);
+    SymbolSheet sheet;
+    const QImage image = sheet.grab().toImage();
+    const QString path = screenshotPath(dark ? QStringLiteral("symbols-dark.png") : QStringLiteral("symbols-light.png"));
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_GT(distinctColours(image), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, ReferenceScreenshotsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "dark" : "light"; });
