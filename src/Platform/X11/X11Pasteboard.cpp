@@ -177,10 +177,11 @@ std::optional<QByteArray> X11Pasteboard::data(const QString& type)
     // Without a list, try each candidate; with one, only what the owner offers.
     if (targets)
         candidates.removeIf([&](const QString& target) { return !targets->contains(target); });
+    // The owner answered its target list in time; converting the data itself may take it longer.
     const QDeadlineTimer overall(m_limits.transferMs);
     for (const xcb_atom_t target : m_session->atoms(candidates)) {
         const X11SelectionReader::Result answer =
-            m_reader->convert(m_clipboard, target, m_changeTime, m_limits.answerMs, overall);
+            m_reader->convert(m_clipboard, target, m_changeTime, m_limits.transferMs, overall);
         if (answer.status == X11SelectionReader::Status::ok)
             return answer.bytes;
         if (answer.status == X11SelectionReader::Status::timedOut) {

@@ -23,9 +23,10 @@ class X11Pasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 public:
     struct Limits {
-        // Longest wait for the owner's answer, and for each chunk of a large answer.
+        // Longest wait for the owner's target list; an owner that misses it is not asked again until
+        // the next change.
         int answerMs = 300;
-        // Longest time one read may take in all.
+        // Longest time one read of data may take in all.
         int transferMs = 1000;
         // Largest answer accepted.
         qsizetype maxBytes = qsizetype(128) << 20;
