@@ -3,6 +3,7 @@
 #include "Platform/Pasteboard.h"
 
 #include <QMap>
+#include <QThread>
 
 // A pasteboard held in memory: each write or `set` is a new owner and bumps the change count.
 class FakePasteboard final : public Pasteboard {
@@ -29,6 +30,10 @@ public:
 
     std::optional<QList<std::pair<QString, QByteArray>>> snapshot(int) override
     {
+        if (snapshotDelayMs > 0) {
+            QThread::msleep(snapshotDelayMs);
+            return lateSnapshot;
+        }
         QList<std::pair<QString, QByteArray>> out;
         for (const QString& type : m_order)
             out.append({type, m_data.value(type)});
@@ -48,6 +53,11 @@ public:
         ++m_count;
     }
     void setNoTypeList(bool none) { m_noTypeList = none; }
+
+    // A slow owner: snapshot() answers after this long, with lateSnapshot and without looking at the
+    // contents (which the main thread may be changing meanwhile).
+    int snapshotDelayMs = 0;
+    QList<std::pair<QString, QByteArray>> lateSnapshot;
 
 private:
     qint64 m_count = 1;

@@ -33,8 +33,8 @@ X11KeyGrabber::X11KeyGrabber() = default;
 
 X11KeyGrabber::~X11KeyGrabber()
 {
-    for (auto it = m_grabs.keyBegin(); it != m_grabs.keyEnd(); ++it)
-        release(*it);
+    for (const int handle : m_grabs.keys())
+        release(handle);
     if (m_filterInstalled && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }

@@ -1,0 +1,218 @@
+#include "Core/PasteService.h"
+
+#include "Core/AppSettings.h"
+#include "Core/ClipboardMonitor.h"
+#include "Core/HistoryStore.h"
+#include "Core/SecurityPolicy.h"
+#include "Platform/AccessTrust.h"
+#include "Platform/KeyInjector.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/PasteboardType.h"
+#include "Platform/X11/X11AccessTrust.h"
+#include "Platform/X11/X11KeyInjector.h"
+#include "Platform/X11/X11Pasteboard.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+} // namespace
+
+bool PasteService::ResumeOnce::claim()
+{
+    const QMutexLocker locker(&lock);
+    const bool was = resumed;
+    resumed = true;
+    return !was;
+}
+
+PasteService::PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSettings& settings, KeyInjector& keys,
+                           AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, QObject* parent)
+    : QObject(parent), m_pasteboard(pasteboard), m_history(history), m_settings(settings), m_keys(keys),
+      m_trust(trust), m_ignoredChangeCounts(ignoredChangeCounts)
+{
+}
+
+// A snapshot still reading the pasteboard must end before the pasteboard may go.
+PasteService::~PasteService() { m_snapshotPool.waitForDone(); }
+
+PasteService& PasteService::shared()
+{
+    static PasteService service(X11Pasteboard::shared(), HistoryStore::shared(), AppSettings::shared(),
+                                X11KeyInjector::shared(), X11AccessTrust::shared(),
+                                ClipboardMonitor::shared().ignoredChangeCounts());
+    return service;
+}
+
+void PasteService::paste(const ClipItem& item, bool plainText, std::function<void(Outcome)> completion)
+{
+    m_queue.enqueue(std::make_shared<Job>(Job{item, plainText, std::move(completion)}));
+    if (!m_pasting)
+        startNext();
+}
+
+void PasteService::startNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    m_pasting = true;
+    const std::shared_ptr<Job> job = m_queue.dequeue();
+    if (!m_settings.restoreClipboardAfterPaste()) {
+        pasteWithSnapshot(job, std::nullopt);
+        return;
+    }
+    snapshotWithDeadline([this, job](std::optional<Snapshot> snapshot) { pasteWithSnapshot(job, std::move(snapshot)); });
+}
+
+void PasteService::pasteWithSnapshot(const std::shared_ptr<Job>& job, std::optional<Snapshot> snapshot)
+{
+    // The markers go with the write whenever a restore is wanted, as the setting reads now.
+    const qint64 count = write(job->item, job->plainText, m_settings.restoreClipboardAfterPaste());
+    if (m_settings.moveToTopOnPaste())
+        m_history.touch(job->item.id);
+    QTimer::singleShot(pasteDelayMs, this, [this, job, snapshot = std::move(snapshot), count] {
+        if (!postCmdV()) {
+            finish(job, Outcome::copiedOnly);
+            return;
+        }
+        if (!snapshot) {
+            finish(job, Outcome::pasted);
+            return;
+        }
+        QTimer::singleShot(restoreDelayMs, this, [this, job, snapshot, count] {
+            restore(*snapshot, count);
+            finish(job, Outcome::pasted);
+        });
+    });
+}
+
+void PasteService::restore(const Snapshot& snapshot, qint64 count)
+{
+    if (m_pasteboard.changeCount() != count)
+        return; // someone wrote to the clipboard since the paste
+    // An empty snapshot leaves the clipboard empty.
+    registerOwnWrite(m_pasteboard.write(snapshot));
+}
+
+void PasteService::finish(const std::shared_ptr<Job>& job, Outcome outcome)
+{
+    m_pasting = false;
+    if (job->completion)
+        job->completion(outcome);
+    if (!m_pasting)
+        startNext();
+}
+
+void PasteService::copy(const ClipItem& item, bool plainText) { write(item, plainText, false); }
+
+PasteService::Snapshot PasteService::representations(const ClipItem& item, bool plainText) const
+{
+    Snapshot out;
+    switch (item.kind) {
+    case ClipKind::file: {
+        QByteArray uris;
+        for (const QString& path : item.fileURLs.value_or(QStringList())) {
+            if (QFileInfo::exists(path))
+                uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        }
+        if (!uris.isEmpty())
+            out.append({PasteboardType::fileURL, uris});
+        else if (item.text && !item.text->isEmpty())
+            out.append({PasteboardType::plainText, item.text->toUtf8()});
+        break;
+    }
+    case ClipKind::image: {
+        if (!item.hasImage)
+            break;
+        const auto png = readFile(m_history.blobPath(item.id, QStringLiteral("png")));
+        if (!png)
+            break;
+        out.append({PasteboardType::png, *png});
+        const QImage image = QImage::fromData(*png, "PNG");
+        QBuffer tiff;
+        if (!image.isNull() && tiff.open(QIODevice::WriteOnly) && image.save(&tiff, "TIFF"))
+            out.append({PasteboardType::tiff, tiff.data()});
+        break;
+    }
+    case ClipKind::text:
+    case ClipKind::link:
+    case ClipKind::color: {
+        std::optional<QByteArray> text;
+        if (item.hasTextBlob)
+            text = readFile(m_history.blobPath(item.id, QStringLiteral("txt")));
+        if (!text)
+            text = item.text.value_or(QString()).toUtf8();
+        out.append({PasteboardType::plainText, *text});
+        if (plainText)
+            break;
+        if (item.hasRTF) {
+            if (const auto rtf = readFile(m_history.blobPath(item.id, QStringLiteral("rtf"))))
+                out.append({PasteboardType::rtf, *rtf});
+        }
+        if (item.hasHTML) {
+            if (const auto html = readFile(m_history.blobPath(item.id, QStringLiteral("html"))))
+                out.append({PasteboardType::html, *html});
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+qint64 PasteService::write(const ClipItem& item, bool plainText, bool markTransient)
+{
+    Snapshot items = representations(item, plainText);
+    if (markTransient) {
+        items.append({SecurityPolicy::transientType(), QByteArray()});
+        items.append({SecurityPolicy::autoGeneratedType(), QByteArray()});
+    }
+    const qint64 count = m_pasteboard.write(items);
+    registerOwnWrite(count);
+    return count;
+}
+
+void PasteService::registerOwnWrite(qint64 count)
+{
+    m_ignoredChangeCounts.insert(count);
+    if (m_ignoredChangeCounts.size() >= ownWriteLimit)
+        m_ignoredChangeCounts.clear();
+}
+
+void PasteService::snapshotWithDeadline(std::function<void(std::optional<Snapshot>)> deliver)
+{
+    const auto once = std::make_shared<ResumeOnce>();
+    const auto shared = std::make_shared<std::function<void(std::optional<Snapshot>)>>(std::move(deliver));
+    // The pool is waited for before this object goes, so the task may use it.
+    m_snapshotPool.start([this, once, shared] {
+        std::optional<Snapshot> snapshot = m_pasteboard.snapshot(snapshotDeadlineMs);
+        if (!once->claim())
+            return;
+        // Delivered on the main thread; a missing snapshot here is a reader that gave up.
+        QMetaObject::invokeMethod(
+            this, [shared, snapshot = std::move(snapshot)] { (*shared)(snapshot); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(snapshotDeadlineMs, this, [once, shared] {
+        if (once->claim())
+            (*shared)(std::nullopt);
+    });
+}
+
+bool PasteService::postCmdV()
+{
+    if (!m_trust.isTrusted())
+        return false;
+    return m_keys.post({{commandKeyCode, true}, {vKeyCode, true}, {vKeyCode, false}, {commandKeyCode, false}},
+                       keyPauseMs);
+}
