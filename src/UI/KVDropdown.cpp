@@ -47,8 +47,10 @@ void KVDropdown::pressed()
         QString text = m_options[i].second;
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* item = menu->addAction(text);
-        item->setCheckable(true);
-        item->setChecked(m_options[i].first == m_selection);
+        // Only the selected items are checkable: styles draw an empty box beside other checkable items.
+        const bool selected = m_options[i].first == m_selection;
+        item->setCheckable(selected);
+        item->setChecked(selected);
         item->setData(int(i));
         connect(item, &QAction::triggered, this, [this, i] { picked(int(i)); });
     }

@@ -12,7 +12,6 @@ public:
     Style() = delete;
 
     static QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
-    static QFont monospacedFont(int pixelSize, QFont::Weight weight = QFont::Normal);
     // The font of plain body text.
     static constexpr int defaultPixelSize = 13;
 

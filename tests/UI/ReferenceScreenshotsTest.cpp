@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -162,6 +163,14 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     const QString path = screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_GT(distinctColours(image), 20);
+
+    language->pressed();
+    auto* menu = language->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QString menuPath = screenshotPath(dark ? QStringLiteral("dropdown-dark.png") : QStringLiteral("dropdown-light.png"));
+    ASSERT_TRUE(menu->grab().save(menuPath)) << menuPath.toStdString();
+    menu->close();
 }
 
 TEST_P(ReferenceScreenshotsTest, SymbolSheet)
