@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Workspace.h"
 
+#include "support/ExtraDisplay.h"
 #include "support/ManualClock.h"
 #include "support/TestTextField.h"
 #include "support/X11TestTools.h"
@@ -79,6 +80,25 @@ TEST(X11Workspace, IdentifiesTheFrontmostApplicationByItsDesktopEntry)
         EXPECT_EQ(app->pid, field.pid());
         EXPECT_EQ(app->executablePath, exec);
     }
+}
+
+TEST(X11Workspace, WithoutAWindowManagerTheInputFocusTells)
+{
+    ExtraDisplay bare; // no window manager: no _NET_ACTIVE_WINDOW
+    ASSERT_TRUE(bare.connection());
+    ManualClock clock;
+    QTemporaryDir data;
+    AppCatalog catalog(clock, {data.path()});
+    X11Workspace workspace(catalog, bare.connection());
+    EXPECT_FALSE(workspace.frontmostApplication()); // nothing has the focus yet
+
+    TestTextField field({QStringLiteral("--app-name"), QStringLiteral("Bare")}, bare.name());
+    ASSERT_TRUE(field.waitForWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000));
+    const auto app = workspace.frontmostApplication();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleIdentifier, QStringLiteral("Bare"));
+    EXPECT_EQ(app->pid, field.pid());
 }
 
 TEST(X11Workspace, ActivatesARememberedWindow)

@@ -5,9 +5,14 @@
 #include <QThread>
 #include <QUrl>
 
-TestTextField::TestTextField(const QStringList& args)
+TestTextField::TestTextField(const QStringList& args, const QString& display)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        m_process.setProcessEnvironment(env);
+    }
     m_process.start(program(), args);
 }
 

@@ -8,7 +8,8 @@
 // tests/helpers/TestTextField.cpp). Ended by its own PID when the object goes.
 class TestTextField {
 public:
-    explicit TestTextField(const QStringList& args = {});
+    // display: the X display to open the window on; empty means $DISPLAY.
+    explicit TestTextField(const QStringList& args = {}, const QString& display = {});
     ~TestTextField();
     TestTextField(const TestTextField&) = delete;
     TestTextField& operator=(const TestTextField&) = delete;
