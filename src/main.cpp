@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Permissions.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/UserDefaults.h"
 #include "Support/FrameworkLanguage.h"
+#include "Support/GlobalHotKey.h"
 #include "Support/L10n.h"
 #include "UI/QuitShortcut.h"
 
@@ -47,6 +49,12 @@ AppDelegate::Hooks makeHooks()
     AppDelegate::Hooks hooks;
     hooks.bootstrapLocalizer = [] { L10n::shared().bootstrap(); };
     hooks.installEditMenu = [] { QuitShortcut::install(); };
+    hooks.registerHotKey = [](std::function<void()> toggle) {
+        // Key code 9 with command and shift: Ctrl+Shift+V here.
+        GlobalHotKey::shared().onTrigger = std::move(toggle);
+        GlobalHotKey::shared().registerHotKey(9, 0x300);
+    };
+    hooks.accessibilityTrusted = [] { return Permissions::shared().isTrusted(); };
     return hooks;
 }
 } // namespace
