@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "Core/AppSettings.h"
+#include "Core/ClipboardMonitor.h"
 #include "Core/HistoryStore.h"
 #include "Core/Permissions.h"
 #include "Platform/AppInfo.h"
@@ -49,6 +50,7 @@ AppDelegate::Hooks makeHooks()
     AppDelegate::Hooks hooks;
     hooks.bootstrapLocalizer = [] { L10n::shared().bootstrap(); };
     hooks.installEditMenu = [] { QuitShortcut::install(); };
+    hooks.startMonitoring = [] { ClipboardMonitor::shared().start(); };
     hooks.registerHotKey = [](std::function<void()> toggle) {
         // Key code 9 with command and shift: Ctrl+Shift+V here.
         GlobalHotKey::shared().onTrigger = std::move(toggle);

@@ -2,6 +2,7 @@
 
 #include "Core/ClipCapture.h"
 #include "Core/HistoryStore.h"
+#include "support/EventLoop.h"
 #include "support/ManualClock.h"
 #include "support/RecordingUsageSink.h"
 #include "support/SettingsFixture.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -255,5 +255,5 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
     settings.settings().setHistoryLimit(2);
     // The setting alone removes nothing; the next timer prune does.
     EXPECT_EQ(history.items().size(), 5);
-    QTRY_COMPARE_WITH_TIMEOUT(history.items().size(), 2, 3000);
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return history.items().size() == 2; }, 3000));
 }

@@ -1,12 +1,13 @@
 #include "Platform/Qt/UrlCallback.h"
 
+#include "support/EventLoop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,10 @@ TEST(UrlCallback, SecondInstanceHandsItsUrlToTheFirst)
                                  "s.sendall(b'tovanelle://auth?code=abc&state=xyz\\n')\nprint(s.recv(10).decode())"),
                   socketIn(dir)});
     ASSERT_TRUE(client.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("tovanelle://auth?code=abc&state=xyz"));
     // The answer is written by the event loop, which waitForFinished() would stop.
-    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 5000);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return client.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("ok"));
 }
 

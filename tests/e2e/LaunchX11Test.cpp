@@ -1,0 +1,103 @@
+#include "support/EventLoop.h"
+#include "support/TempHome.h"
+#include "support/Xclip.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
+
+// The real application, started in a fresh home of its own.
+class AppProcess {
+public:
+    explicit AppProcess(const TempHome& home) : m_home(home)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(kBinary, {});
+    }
+    ~AppProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QProcess& process() { return m_process; }
+    QString historyFile() const { return m_home.dataHome() + QStringLiteral("/Tovanelle/history.json"); }
+    QProcessEnvironment environment() const { return m_process.processEnvironment(); }
+
+    // Ready once its single-instance socket exists.
+    bool waitUntilReady()
+    {
+        const QString socket = m_home.path() + QStringLiteral("/runtime/app.tovanelle.Tovanelle/instance.sock");
+        if (!EventLoop::waitUntil([&] { return QFile::exists(socket); }, 10000))
+            return false;
+        EventLoop::spin(300);
+        return m_process.state() == QProcess::Running;
+    }
+
+private:
+    const TempHome& m_home;
+    QProcess m_process;
+};
+
+QStringList textsIn(const QString& path)
+{
+    QFile f(path);
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).array())
+        out << v.toObject().value(QStringLiteral("text")).toString();
+    return out;
+}
+} // namespace
+
+TEST(Launch, ACopyMadeJustBeforeSigtermIsOnDisk)
+{
+    TempHome home;
+    AppProcess app(home);
+    ASSERT_TRUE(app.waitUntilReady());
+
+    {
+        // The first copy warms the application up (desktop entries are indexed on first use).
+        Xclip first(QStringLiteral("UTF8_STRING"), QByteArray("an earlier copy"));
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return textsIn(app.historyFile()).size() == 1; }, 10000));
+    }
+    Xclip copy(QStringLiteral("UTF8_STRING"), QByteArray("copied just before the end"));
+    ASSERT_TRUE(copy.started());
+    // Recorded within a poll or two; the debounced save would come 0.5 s after that.
+    EventLoop::spin(350);
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+    EXPECT_TRUE(textsIn(app.historyFile()).contains(QStringLiteral("copied just before the end")));
+}
+
+TEST(Launch, ASecondInstanceHandsOverItsUrlAndLeaves)
+{
+    TempHome home;
+    AppProcess app(home);
+    ASSERT_TRUE(app.waitUntilReady());
+
+    QProcess second;
+    second.setProcessEnvironment(app.environment());
+    second.start(kBinary, {QStringLiteral("tovanelle://auth?code=abc&state=def")});
+    ASSERT_TRUE(second.waitForStarted());
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
