@@ -5,6 +5,7 @@
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
 #include "Support/L10n.h"
+#include "UI/Appearance.h"
 #include "UI/MenuBarIcon.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPalette>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -50,6 +50,7 @@ StatusItemController::StatusItemController(AppSettings& settings, HistoryStore& 
         if (key == monitoringPausedKey)
             refreshIcon();
     });
+    connect(&Appearance::shared(), &Appearance::changed, this, &StatusItemController::refreshIcon);
     createStatusItem();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         watchForTray();
@@ -113,8 +114,8 @@ void StatusItemController::watchForTray()
 void StatusItemController::refreshIcon()
 {
     const auto state = m_settings.monitoringPaused() ? MenuBarIcon::State::paused : MenuBarIcon::State::active;
-    // Drawn in the desktop's text colour, as a template image is tinted for the bar it sits in.
-    const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+    // Dark on a light desktop and light on a dark one, as a template image is tinted for its bar.
+    const QColor ink = Appearance::shared().isDark() ? QColor(Qt::white) : QColor(Qt::black);
     m_statusItem->setIcon(MenuBarIcon::icon(state, ink));
     m_statusItem->setToolTip(AppInfo::productName());
 }

@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -418,6 +420,30 @@ TEST_F(StatusItemControllerTest, TheGlyphFollowsAPauseMadeElsewhereAtOnce)
         settings().setMonitoringPaused(paused);
         EXPECT_NEAR(maxAlpha(tray.statusItem()->icon()), paused ? 115 : 255, 1) << paused;
     }
+}
+
+TEST_F(StatusItemControllerTest, TheGlyphTakesTheDesktopsToneWhenItChanges)
+{
+    StatusItemController& tray = make();
+    const QPalette original = QGuiApplication::palette();
+    const auto inkOf = [&] {
+        const QImage image = tray.statusItem()->icon().pixmap(64, 64).toImage();
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255)
+                    ink = image.pixelColor(x, y);
+        return ink;
+    };
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    EXPECT_EQ(inkOf(), QColor(Qt::white));
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    QGuiApplication::setPalette(light);
+    EXPECT_EQ(inkOf(), QColor(Qt::black));
+    QGuiApplication::setPalette(original);
 }
 
 TEST_F(StatusItemControllerTest, AboutShowsTheNameAndVersion)
