@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
+#include <QRectF>
 
 class QWidget;
 
@@ -22,6 +24,10 @@ public:
     static QColor tertiaryLabel(bool dark);
     static QColor systemRed(bool dark);
     static QColor systemGreen();  // sRGB (52, 199, 89)
+
+    // A rounded rectangle with continuous corners: each corner eases into its edges over 1.28 × radius
+    // instead of meeting them at the end of a circular arc, and bulges about as far as the arc would.
+    static QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
     // Sets the colour a label or other text widget draws its text in, leaving its other palette roles
     // inherited so appearance changes still reach it.

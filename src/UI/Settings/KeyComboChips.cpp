@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -41,12 +40,10 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             const QRectF bounds = rect();
-            QPainterPath shape;
-            shape.addRoundedRect(bounds, 5, 5);
-            painter.fillPath(shape, Style::primary(dark, 0.045));
+            painter.fillPath(Style::continuousRoundedRect(bounds, 5), Style::primary(dark, 0.045));
             const qreal inset = 0.25;
             painter.setPen(QPen(Style::primary(dark, 0.14), 0.5));
-            painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 5 - inset, 5 - inset);
+            painter.drawPath(Style::continuousRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), 5 - inset));
         }
         QLabel::paintEvent(event);
     }

@@ -4,7 +4,6 @@
 #include "UI/Style.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,12 +25,10 @@ void SettingsCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, Style::primary(dark, 0.055));
+    painter.fillPath(Style::continuousRoundedRect(bounds, cornerRadius), Style::primary(dark, 0.055));
     // The outline lies inside the card's edge.
     const qreal inset = strokeWidth / 2;
     painter.setPen(QPen(Style::primary(dark, 0.07), strokeWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    painter.drawPath(Style::continuousRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset));
 }

@@ -59,6 +59,6 @@ void TesterModeIcon::paintEvent(QPaintEvent*)
     const qreal inset = frameWidth / 2;
     painter.setPen(QPen(Style::systemRed(isDark(palette())), frameWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), frameRadius() - inset,
-                            frameRadius() - inset);
+    painter.drawPath(
+        Style::continuousRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), frameRadius() - inset));
 }
