@@ -13,7 +13,10 @@ qint64 ClipCapture::byteSize() const
     return size;
 }
 
-QString ClipCapture::contentHash() const { return ClipItem::hash(kind, text, imageData, fileURLs); }
+QString ClipCapture::contentHash() const
+{
+    return ClipItem::hash(kind, text, imageData, fileURLs);
+}
 
 bool ClipCapture::hasAttachments() const
 {

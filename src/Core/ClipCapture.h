@@ -12,12 +12,12 @@
 // Every field has an initializer so a capture can be written with designated initializers.
 struct ClipCapture {
     ClipKind kind = ClipKind::text;
-    std::optional<QString> text{};  // for files: the paths joined with "\n"
+    std::optional<QString> text{}; // for files: the paths joined with "\n"
     std::optional<QByteArray> rtfData{};
     std::optional<QByteArray> htmlData{};
-    std::optional<QByteArray> imageData{};  // PNG
-    std::optional<QStringList> fileURLs{};  // plain paths
-    std::optional<QString> colorHex{};      // #RRGGBB
+    std::optional<QByteArray> imageData{}; // PNG
+    std::optional<QStringList> fileURLs{}; // plain paths
+    std::optional<QString> colorHex{};     // #RRGGBB
     std::optional<QString> sourceAppBundleID{};
     std::optional<QString> sourceAppName{};
 

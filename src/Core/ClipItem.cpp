@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace {
 constexpr qsizetype kTitleLength = 200;
@@ -105,26 +104,6 @@ struct Reader {
         return std::nullopt;
     }
 };
-
-std::optional<QUuid> parseId(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
-
-std::optional<QDateTime> parseDate(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
 
 void putOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value)
 {
@@ -228,9 +207,9 @@ std::optional<ClipItem> ClipItem::fromJson(const QJsonObject& object)
     Reader r{object};
     ClipItem item;
 
-    const auto id = parseId(r.string(r.required(kId)));
+    const auto id = idFromString(r.string(r.required(kId)));
     const auto kind = clipKindFromString(r.string(r.required(kKind)));
-    const auto createdAt = parseDate(r.string(r.required(kCreatedAt)));
+    const auto createdAt = dateFromString(r.string(r.required(kCreatedAt)));
     if (!r.ok || !id || !kind || !createdAt)
         return std::nullopt;
     item.id = *id;
@@ -258,7 +237,57 @@ std::optional<ClipItem> ClipItem::fromJson(const QJsonObject& object)
     return item;
 }
 
-QString ClipItem::idString(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+namespace {
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i)
+        value = value * 10 + (text.at(i).unicode() - u'0');
+    return value;
+}
+} // namespace
+
+std::optional<QUuid> ClipItem::idFromString(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text.at(i) != u'-' : !isHex(text.at(i)))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+std::optional<QDateTime> ClipItem::dateFromString(QStringView text)
+{
+    // YYYY-MM-DDThh:mm:ssZ exactly.
+    static constexpr char16_t form[] = u"dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != 20)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 20; ++i) {
+        if (form[i] == u'd' ? !isDigit(text.at(i)) : text.at(i) != QChar(form[i]))
+            return std::nullopt;
+    }
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString ClipItem::idString(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString ClipItem::dateString(const QDateTime& date)
 {

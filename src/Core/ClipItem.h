@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QUuid>
 
 #include <optional>
@@ -16,11 +17,11 @@
 struct ClipItem {
     QUuid id;
     ClipKind kind = ClipKind::text;
-    QDateTime createdAt;  // UTC, whole seconds
+    QDateTime createdAt; // UTC, whole seconds
     std::optional<QString> sourceAppBundleID{};
     std::optional<QString> sourceAppName{};
     bool pinned = false;
-    std::optional<QString> text{};  // the whole text, or its first 4,096 characters when hasTextBlob
+    std::optional<QString> text{}; // the whole text, or its first 4,096 characters when hasTextBlob
     bool hasTextBlob = false;
     bool hasRTF = false;
     bool hasHTML = false;
@@ -51,6 +52,10 @@ struct ClipItem {
     // The stored forms of the identifier and of a date.
     static QString idString(const QUuid& id);
     static QString dateString(const QDateTime& date);
+    // The stored forms read back: the 36-character identifier in either case, the date as
+    // YYYY-MM-DDThh:mm:ssZ. None for anything else.
+    static std::optional<QUuid> idFromString(QStringView text);
+    static std::optional<QDateTime> dateFromString(QStringView text);
     // A date cut to whole seconds in UTC, as it reads back from the record.
     static QDateTime wholeSeconds(const QDateTime& date);
     // The last component of a path ("/a/b.txt" gives "b.txt", "/a/b/" gives "b").

@@ -1,11 +1,10 @@
 #include "Core/HistoryFile.h"
 
 #include "Core/EntryFiles.h"
+#include "Core/HistoryCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace HistoryFile {
 Contents load(const QString& path)
@@ -15,26 +14,16 @@ Contents load(const QString& path)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return {Status::broken, {}};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    std::optional<QList<ClipItem>> items = HistoryCodec::decode(file.readAll());
+    if (!items)
         return {Status::broken, {}};
-    const QJsonArray array = document.array();
-    Contents contents{Status::loaded, {}};
-    contents.items.reserve(array.size());
-    for (const QJsonValue& value : array) {
-        std::optional<ClipItem> item = value.isObject() ? ClipItem::fromJson(value.toObject()) : std::nullopt;
-        if (!item)
-            return {Status::broken, {}};
-        contents.items.append(std::move(*item));
-    }
-    return contents;
+    return {Status::loaded, std::move(*items)};
 }
 
 std::optional<QString> moveAside(const QString& path, const QDateTime& now)
 {
-    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) +
-                         QLatin1Char('Z');
+    const QString base =
+        path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
     QString target = base;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
@@ -43,13 +32,8 @@ std::optional<QString> moveAside(const QString& path, const QDateTime& now)
     return target;
 }
 
-QByteArray encode(const QList<ClipItem>& items)
+bool save(const QString& path, const QList<ClipItem>& items)
 {
-    QJsonArray array;
-    for (const ClipItem& item : items)
-        array.append(item.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return EntryFiles::write(path, HistoryCodec::encode(items));
 }
-
-bool save(const QString& path, const QList<ClipItem>& items) { return EntryFiles::write(path, encode(items)); }
 } // namespace HistoryFile

@@ -14,7 +14,7 @@ enum class Status { missing, loaded, broken };
 
 struct Contents {
     Status status = Status::missing;
-    QList<ClipItem> items;  // empty unless loaded
+    QList<ClipItem> items; // empty unless loaded
 };
 
 // broken: the file exists but cannot be read, is not a JSON array, or any record fails to decode.
@@ -24,6 +24,5 @@ Contents load(const QString& path);
 // what it held. Returns the new path, or none when the rename failed.
 std::optional<QString> moveAside(const QString& path, const QDateTime& now);
 
-QByteArray encode(const QList<ClipItem>& items);
 bool save(const QString& path, const QList<ClipItem>& items);
 } // namespace HistoryFile

@@ -4,6 +4,7 @@
 #include "Core/Graphemes.h"
 #include "Core/HistoryFile.h"
 #include "Core/ImageDecoder.h"
+#include "Core/SearchToken.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
 #include "Platform/Paths.h"
@@ -16,7 +17,36 @@ namespace {
 // Decoded thumbnails kept in memory, in bytes of pixels; the least recently used go first.
 constexpr qsizetype kThumbCacheBytes = 64 * 1024 * 1024;
 
-QByteArray searchKey(const ClipItem& item) { return item.searchText().toLower().toUtf8(); }
+// The lower-cased UTF-8 form of a text. ASCII, most of any history, is lowered here at once; every other
+// run goes through Qt's full case mapping.
+QByteArray lowerUtf8(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t* run = p;
+        while (p < end && *p < 0x80)
+            ++p;
+        const qsizetype start = out.size();
+        out.resize(start + (p - run));
+        char* d = out.data() + start;
+        for (const char16_t* c = run; c < p; ++c)
+            *d++ = char(*c >= u'A' && *c <= u'Z' ? *c + (u'a' - u'A') : *c);
+        run = p;
+        while (p < end && *p >= 0x80)
+            ++p;
+        if (p > run)
+            out += QStringView(run, p).toString().toLower().toUtf8();
+    }
+    return out;
+}
+
+QByteArray searchKey(const ClipItem& item)
+{
+    return lowerUtf8(item.searchText());
+}
 
 QStringList tokens(const QString& query)
 {
@@ -77,9 +107,15 @@ void HistoryStore::load()
         m_searchKeys.append(searchKey(item));
 }
 
-UsageSink& HistoryStore::sink() const { return m_sink ? *m_sink : UsageSink::shared(); }
+UsageSink& HistoryStore::sink() const
+{
+    return m_sink ? *m_sink : UsageSink::shared();
+}
 
-void HistoryStore::scheduleSave() { m_saveTimer.start(); }
+void HistoryStore::scheduleSave()
+{
+    m_saveTimer.start();
+}
 
 void HistoryStore::saveNow()
 {
@@ -160,9 +196,9 @@ void HistoryStore::prune()
 
 QList<ClipItem> HistoryStore::search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const
 {
-    QList<QByteArray> needles;
+    QList<SearchToken> needles;
     for (const QString& token : tokens(query))
-        needles.append(token.toUtf8());
+        needles.append(SearchToken(token.toUtf8()));
 
     // Tokens hold no whitespace, so matching the UTF-8 form finds exactly the substrings of the text.
     QList<ClipItem> pinned;
@@ -173,8 +209,8 @@ QList<ClipItem> HistoryStore::search(const QString& query, std::optional<ClipKin
             continue;
         const QByteArray& key = m_searchKeys.at(i);
         bool all = true;
-        for (const QByteArray& needle : std::as_const(needles)) {
-            if (!key.contains(needle)) {
+        for (const SearchToken& needle : std::as_const(needles)) {
+            if (!needle.isIn(key)) {
                 all = false;
                 break;
             }

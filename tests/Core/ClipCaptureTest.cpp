@@ -11,8 +11,7 @@ TEST(ClipCapture, ByteSizeCountsUtf8TextAndDataButNotPathsOrColour)
     } cases[] = {
         {"empty", ClipCapture{}, 0},
         {"five-byte text with 100 bytes of rtf",
-         ClipCapture{.text = QStringLiteral("h\u00E9ll"), .rtfData = QByteArray(100, 'r')},
-         105},
+         ClipCapture{.text = QStringLiteral("h\u00E9ll"), .rtfData = QByteArray(100, 'r')}, 105},
         {"multi-byte text", ClipCapture{.text = QStringLiteral("\u65E5\u672C")}, 6},
         {"html and image",
          ClipCapture{.kind = ClipKind::image, .htmlData = QByteArray(7, 'h'), .imageData = QByteArray(9, 'i')}, 16},
@@ -52,7 +51,8 @@ TEST(ClipCapture, ContentHashFeedsKindTextImageAndJoinedPathsOnly)
         {"image bytes", ClipCapture{.kind = ClipKind::image, .imageData = QByteArray("\x89PNG")},
          "09a545dae083fe51059bf5688b2421b8b06991258823fd457897571351a138fb"},
         {"paths joined by a line feed",
-         ClipCapture{.kind = ClipKind::file, .fileURLs = QStringList{QStringLiteral("/a/b.txt"), QStringLiteral("/c/d.png")}},
+         ClipCapture{.kind = ClipKind::file,
+                     .fileURLs = QStringList{QStringLiteral("/a/b.txt"), QStringLiteral("/c/d.png")}},
          "a72299ecc15fc87834803089987aceb915fdb88d55b9d7a54f1dd44fa4028ce4"},
     };
     for (const auto& c : cases)
@@ -61,7 +61,9 @@ TEST(ClipCapture, ContentHashFeedsKindTextImageAndJoinedPathsOnly)
     const ClipCapture text{.kind = ClipKind::text, .text = QStringLiteral("https://example.org")};
     const ClipCapture link{.kind = ClipKind::link, .text = QStringLiteral("https://example.org")};
     EXPECT_NE(text.contentHash(), link.contentHash());
-    const ClipCapture shortColour{.kind = ClipKind::color, .text = QStringLiteral("#abc"), .colorHex = QStringLiteral("#AABBCC")};
-    const ClipCapture longColour{.kind = ClipKind::color, .text = QStringLiteral("#AABBCC"), .colorHex = QStringLiteral("#AABBCC")};
+    const ClipCapture shortColour{
+        .kind = ClipKind::color, .text = QStringLiteral("#abc"), .colorHex = QStringLiteral("#AABBCC")};
+    const ClipCapture longColour{
+        .kind = ClipKind::color, .text = QStringLiteral("#AABBCC"), .colorHex = QStringLiteral("#AABBCC")};
     EXPECT_NE(shortColour.contentHash(), longColour.contentHash());
 }

@@ -1,5 +1,7 @@
 #include "Core/ClipItem.h"
 
+#include "Core/HistoryCodec.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -97,7 +99,7 @@ TEST(ClipItemJson, ReadingRules)
     const struct {
         const char* name;
         const char* key;
-        QJsonValue value;  // Undefined removes the key
+        QJsonValue value; // Undefined removes the key
         bool readable;
     } cases[] = {
         {"minimal record", nullptr, {}, true},
@@ -143,6 +145,9 @@ TEST(ClipItemJson, ReadingRules)
                 o.insert(QLatin1String(c.key), c.value);
         }
         EXPECT_EQ(ClipItem::fromJson(o).has_value(), c.readable) << c.name;
+        // The history file's own reader keeps the same rules.
+        const QByteArray file = QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(HistoryCodec::decode(file).has_value(), c.readable) << c.name << " (history file)";
     }
 
     const auto minimal = ClipItem::fromJson(minimalRecord());

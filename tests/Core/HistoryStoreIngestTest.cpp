@@ -35,8 +35,8 @@ TEST_F(HistoryIngestTest, CapturesAboveTenMebibytesAreDropped)
         {"one byte more", typed(QString(10485761, QLatin1Char('b'))), false},
         {"text and rich text together one byte over",
          ClipCapture{.text = QString(10485760 - 100, QLatin1Char('c')), .rtfData = QByteArray(101, 'r')}, false},
-        {"an image of exactly 10 MiB",
-         ClipCapture{.kind = ClipKind::image, .imageData = QByteArray(10485760, '\0')}, true},
+        {"an image of exactly 10 MiB", ClipCapture{.kind = ClipKind::image, .imageData = QByteArray(10485760, '\0')},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST_F(HistoryIngestTest, ARepeatedCopyMovesTheOldEntryUpAndKeepsItsPinAndFiles)
 TEST_F(HistoryIngestTest, FastGrowingCopiesFromOneApplicationMergeIntoOneEntry)
 {
     struct Copy {
-        double after;  // seconds since the previous copy
+        double after; // seconds since the previous copy
         QString text;
         std::optional<QString> app = kEditor;
     };
@@ -87,7 +87,7 @@ TEST_F(HistoryIngestTest, FastGrowingCopiesFromOneApplicationMergeIntoOneEntry)
     const struct {
         const char* name;
         QList<Copy> copies;
-        QStringList expected;  // newest first
+        QStringList expected; // newest first
         int coalesced;
     } cases[] = {
         {"typing at the end", {{0, s("h")}, {0.5, s("he")}, {0.5, s("hel")}}, {s("hel")}, 2},
@@ -99,8 +99,10 @@ TEST_F(HistoryIngestTest, FastGrowingCopiesFromOneApplicationMergeIntoOneEntry)
         {"another application", {{0, s("h")}, {0.5, s("he"), QStringLiteral("org.other")}}, {s("he"), s("h")}, 0},
         {"no application", {{0, s("h"), std::nullopt}, {0.5, s("he"), std::nullopt}}, {s("he"), s("h")}, 0},
         {"an empty text never merges", {{0, s("h")}, {0.5, s("")}}, {s(""), s("h")}, 0},
-        {"an accent added to the last letter is a new character", {{0, s("cafe")}, {0.5, s("cafe\u0301")}},
-         {s("cafe\u0301"), s("cafe")}, 0},
+        {"an accent added to the last letter is a new character",
+         {{0, s("cafe")}, {0.5, s("cafe\u0301")}},
+         {s("cafe\u0301"), s("cafe")},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,11 +198,12 @@ TEST_F(HistoryIngestTest, BurstRules)
         {ClipKind::text, QString(), false, false},
         {ClipKind::text, std::nullopt, false, false},
         {ClipKind::text, QString(16384, QLatin1Char('x')), false, true},
-        {ClipKind::text, QString(8193, QChar(0x00E9)), false, false},  // 16,386 UTF-8 bytes
+        {ClipKind::text, QString(8193, QChar(0x00E9)), false, false}, // 16,386 UTF-8 bytes
     };
     for (const auto& c : cases)
         EXPECT_EQ(HistoryStore::isCoalesceEligible(c.kind, c.text, c.attachments), c.eligible)
-            << toString(c.kind).toStdString() << " " << c.text.value_or(QStringLiteral("<none>")).left(10).toStdString();
+            << toString(c.kind).toStdString() << " "
+            << c.text.value_or(QStringLiteral("<none>")).left(10).toStdString();
 }
 
 TEST_F(HistoryIngestTest, EntryFieldsAndFilesOfANewCapture)
@@ -230,7 +233,8 @@ TEST_F(HistoryIngestTest, EntryFieldsAndFilesOfANewCapture)
     store->ingest(ClipCapture{.kind = ClipKind::file,
                               .text = QStringLiteral("/a/b.txt\n/c/d.png"),
                               .fileURLs = QStringList{QStringLiteral("/a/b.txt"), QStringLiteral("/c/d.png")}});
-    store->ingest(ClipCapture{.kind = ClipKind::color, .text = QStringLiteral("#abc"), .colorHex = QStringLiteral("#AABBCC")});
+    store->ingest(
+        ClipCapture{.kind = ClipKind::color, .text = QStringLiteral("#abc"), .colorHex = QStringLiteral("#AABBCC")});
     EXPECT_EQ(store->items().at(1).fileURLs->size(), 2);
     EXPECT_EQ(store->items().at(1).displayTitle(), QStringLiteral("b.txt +1"));
     EXPECT_EQ(store->items().at(0).colorHex, QStringLiteral("#AABBCC"));
@@ -303,7 +307,8 @@ TEST_F(HistoryIngestTest, ImagesGetSizesAndAThumbnailThatFitsIn320)
         EXPECT_EQ(item.pixelHeight.has_value(), c.pixels.has_value());
         if (c.pixels) {
             EXPECT_EQ(QSize(*item.pixelWidth, *item.pixelHeight), *c.pixels);
-            EXPECT_EQ(item.displayTitle(), QStringLiteral("%1 \u00D7 %2").arg(c.pixels->width()).arg(c.pixels->height()));
+            EXPECT_EQ(item.displayTitle(),
+                      QStringLiteral("%1 \u00D7 %2").arg(c.pixels->width()).arg(c.pixels->height()));
         }
         EXPECT_EQ(QFileInfo::exists(store->thumbPath(item.id)), c.thumb.has_value());
         if (c.thumb) {

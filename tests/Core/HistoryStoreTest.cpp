@@ -92,15 +92,16 @@ TEST_F(HistoryStoreTest, ABrokenHistoryFileIsMovedAsideAndNeverOverwritten)
         store.reset();
         QDir(historyDir()).removeRecursively();
         writeFile(historyFile(), c.contents);
-        const QString blob = historyDir() + QStringLiteral("/blobs/") + ClipItem::idString(good.id) +
-                             QStringLiteral(".rtf");
+        const QString blob =
+            historyDir() + QStringLiteral("/blobs/") + ClipItem::idString(good.id) + QStringLiteral(".rtf");
         writeFile(blob, "{\\rtf1}");
 
         HistoryStore& s = open();
         EXPECT_TRUE(s.items().isEmpty());
         ASSERT_TRUE(s.movedAsidePath().has_value());
         EXPECT_EQ(readFile(*s.movedAsidePath()), c.contents);
-        EXPECT_TRUE(QFileInfo(*s.movedAsidePath()).fileName().startsWith(QStringLiteral("history.json.corrupt-20260301T")));
+        EXPECT_TRUE(
+            QFileInfo(*s.movedAsidePath()).fileName().startsWith(QStringLiteral("history.json.corrupt-20260301T")));
 
         s.ingest(ClipCapture{.text = QStringLiteral("after")});
         s.saveNow();
@@ -228,8 +229,15 @@ TEST_F(HistoryStoreTest, SearchMatchesEveryTokenInAnyCaseAndListsPinsFirst)
         QList<QUuid> expected;
     } cases[] = {
         {"two tokens, any case and order", QStringLiteral("foo  BAR"), {}, false, {pinnedBar.id, notes.id, link.id}},
-        {"tokens split at newlines and tabs", QStringLiteral("bar\n\tfoo"), {}, false, {pinnedBar.id, notes.id, link.id}},
-        {"blank query: everything, pins first", QStringLiteral(" \n "), {}, false,
+        {"tokens split at newlines and tabs",
+         QStringLiteral("bar\n\tfoo"),
+         {},
+         false,
+         {pinnedBar.id, notes.id, link.id}},
+        {"blank query: everything, pins first",
+         QStringLiteral(" \n "),
+         {},
+         false,
          {pinnedBar.id, notes.id, onlyFoo.id, link.id, colour.id, files.id, accented.id}},
         {"kind filter", QStringLiteral("foo"), ClipKind::link, false, {link.id}},
         {"pinned only", QString(), {}, true, {pinnedBar.id}},
