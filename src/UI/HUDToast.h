@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Platform/Scheduler.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-
-#include "Platform/Scheduler.h"
+#include <QWidget>
 
 #include <optional>
-
-class QWidget;
 
 // A short message in a capsule near the bottom of the screen, over every window, that never takes the
 // keyboard or the mouse. One toast at a time: a new one replaces the current one at once.

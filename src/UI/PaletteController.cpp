@@ -2,9 +2,11 @@
 
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/PasteService.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
 #include "Platform/Workspace.h"
+#include "Platform/X11/X11Workspace.h"
 #include "Support/L10n.h"
 #include "UI/HUDToast.h"
 #include "UI/MainScreen.h"
@@ -78,6 +80,31 @@ PaletteController::~PaletteController()
         qApp->removeEventFilter(this);
     disconnect(m_resignObserver);
     delete m_panel;
+}
+
+PaletteController& PaletteController::shared()
+{
+    static PaletteController* controller = new PaletteController({
+        .history = HistoryStore::shared(),
+        .settings = AppSettings::shared(),
+        .l10n = L10n::shared(),
+        .workspace = X11Workspace::shared(),
+        .clock = Clock::system(),
+        .scheduler = Scheduler::main(),
+        .toast = HUDToast::shared(),
+        .sink = nullptr,
+        .paste =
+            [](const ClipItem& item, bool plainText, std::function<void(bool)> done) {
+                PasteService::shared().paste(item, plainText, [done = std::move(done)](PasteService::Outcome outcome) {
+                    done(outcome == PasteService::Outcome::pasted);
+                });
+            },
+        .copy = [](const ClipItem& item, bool plainText) { PasteService::shared().copy(item, plainText); },
+        .drawSample = {},
+        .visibleFrame = {},
+        .makeContent = {},
+    });
+    return *controller;
 }
 
 PalettePanel* PaletteController::panel() const

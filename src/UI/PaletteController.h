@@ -57,6 +57,8 @@ public:
 
     explicit PaletteController(Dependencies dependencies, QObject* parent = nullptr);
     ~PaletteController() override;
+    // Over the run's history, settings, desktop, paste engine and the palette view.
+    static PaletteController& shared();
 
     PaletteModel& model() { return *m_model; }
     // None before the first opening.

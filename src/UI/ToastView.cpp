@@ -1,50 +1,69 @@
 #include "UI/ToastView.h"
 
-#include <QFontMetrics>
+#include "UI/Appearance.h"
+#include "UI/Settings/VisualEffectView.h"
+#include "UI/Style.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-QFont toastFont(const QFont& base)
+QPainterPath capsule(const QRectF& bounds)
 {
-    QFont font = base;
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    return font;
+    QPainterPath path;
+    path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    return path;
 }
+
+// The capsule's outline, drawn inside its edge over the backdrop.
+class CapsuleBorder : public QWidget {
+public:
+    explicit CapsuleBorder(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Style::primary(isDark(palette()), 0.12), 0.5));
+        painter.drawPath(capsule(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25)));
+    }
+};
 } // namespace
 
 ToastView::ToastView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
 {
-    setFont(toastFont(font()));
     setAttribute(Qt::WA_TranslucentBackground);
+    auto* backdrop =
+        new VisualEffectView(VisualEffectView::Material::hudWindow, VisualEffectView::BlendingMode::behindWindow, this);
+    backdrop->setShape(capsule);
+    auto* layout = new QHBoxLayout(backdrop);
+    layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    m_label = new QLabel(m_text);
+    // A message, never markup, whatever it contains.
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(Style::systemFont(12, QFont::Medium));
+    layout->addWidget(m_label);
+    // Both in one cell: the outline lies on top of the backdrop.
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(backdrop, 0, 0);
+    outer->addWidget(new CapsuleBorder(this), 0, 0);
+    applyAppearance();
 }
 
-QSize ToastView::sizeHint() const
+void ToastView::changeEvent(QEvent* event)
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+    if (event->type() == QEvent::PaletteChange)
+        applyAppearance();
+    QWidget::changeEvent(event);
 }
 
-void ToastView::paintEvent(QPaintEvent*)
+void ToastView::applyAppearance()
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    const qreal radius = bounds.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
-
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.94f);
-    QColor border = palette().color(QPalette::WindowText);
-    border.setAlphaF(0.12f);
-    painter.fillPath(capsule, fill);
-    painter.setPen(QPen(border, 0.5));
-    painter.drawPath(capsule);
-
-    // The text is data from the clipboard's world: drawn as plain text, never interpreted.
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY),
-                     Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    Style::setTextColour(m_label, Style::label(isDark(palette())));
 }

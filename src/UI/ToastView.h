@@ -3,21 +3,25 @@
 #include <QString>
 #include <QWidget>
 
-// The capsule of a toast: one line of text on a translucent fill with a hairline border.
+class QLabel;
+
+// The capsule of a toast: one line of text on the HUD backdrop, outlined with a hairline.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
     explicit ToastView(QString text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    QSize sizeHint() const override;
 
     static constexpr int kPaddingX = 14;
     static constexpr int kPaddingY = 8;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyAppearance();
+
     QString m_text;
+    QLabel* m_label;
 };
