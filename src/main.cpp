@@ -10,6 +10,7 @@
 #include "Support/FrameworkLanguage.h"
 #include "Support/GlobalHotKey.h"
 #include "Support/L10n.h"
+#include "UI/PaletteController.h"
 #include "UI/QuitShortcut.h"
 
 #include <QApplication>
@@ -56,6 +57,9 @@ AppDelegate::Hooks makeHooks()
         GlobalHotKey::shared().onTrigger = std::move(toggle);
         GlobalHotKey::shared().registerHotKey(9, 0x300);
     };
+    hooks.paletteVisible = [] { return PaletteController::shared().isVisible(); };
+    hooks.closePalette = [] { PaletteController::shared().close(); };
+    hooks.showPalette = [](const QString& trigger) { PaletteController::shared().show(trigger); };
     hooks.accessibilityTrusted = [] { return Permissions::shared().isTrusted(); };
     return hooks;
 }
