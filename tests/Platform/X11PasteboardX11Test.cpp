@@ -29,7 +29,11 @@ protected:
         const qint64 before = pasteboard.changeCount();
         auto xclip = std::make_unique<Xclip>(target, bytes);
         EXPECT_TRUE(xclip->started());
-        EXPECT_TRUE(EventLoop::waitForChange(pasteboard, before));
+        // The previous owner going away is a change too: wait until the new one really offers its target,
+        // then let its ownership event arrive.
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return Xclip::targets().contains(target); }));
+        EventLoop::spin(50);
+        EXPECT_NE(pasteboard.changeCount(), before);
         return xclip;
     }
 
