@@ -214,7 +214,7 @@ TEST_F(PaletteViewTest, EachFocusRequestFocusesTheSearchFieldAShortMomentLater)
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    QTRY_VERIFY(v.searchField()->hasFocus());  // the first showing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); }));  // the first showing
 
     for (int round = 0; round < 2; ++round) {
         v.chips().first()->setFocusPolicy(Qt::StrongFocus);
@@ -222,7 +222,7 @@ TEST_F(PaletteViewTest, EachFocusRequestFocusesTheSearchFieldAShortMomentLater)
         ASSERT_FALSE(v.searchField()->hasFocus());
         model->setFocusRequestID(model->focusRequestID() + 1);
         EXPECT_FALSE(v.searchField()->hasFocus());  // not at once
-        QTRY_VERIFY_WITH_TIMEOUT(v.searchField()->hasFocus(), 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); }, 1000));
     }
 }
 

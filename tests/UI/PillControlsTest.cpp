@@ -305,7 +305,7 @@ TEST(PillButtonTest, TitleChangeShowsAtOnceAndResizes)
     button->setTitle(longer);
     EXPECT_EQ(button->title(), longer);
     EXPECT_EQ(button->sizeHint().width(), metrics.horizontalAdvance(longer) + 24);
-    QTRY_VERIFY(button->width() > before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->width() > before; }));
     EXPECT_EQ(button->width(), metrics.horizontalAdvance(longer) + 24);
 }
 
