@@ -137,7 +137,8 @@ TEST_F(HistoryStoreTest, SaveIsDebouncedToHalfASecondAfterTheLastChange)
     sinceLast.start();
     EXPECT_EQ(readFile(historyFile()), before);
     ASSERT_TRUE(waitFor([&] { return readFile(historyFile()) != before; }));
-    EXPECT_GE(sinceLast.elapsed(), 480);
+    // A coarse timer may fire up to 5 % early; a save timed from the first change would come at 300 ms.
+    EXPECT_GE(sinceLast.elapsed(), 450);
     const QList<ClipItem> onDisk = historyOnDisk();
     ASSERT_EQ(onDisk.size(), 2);
     EXPECT_EQ(onDisk.at(0).id, items.at(1).id);
