@@ -12,6 +12,7 @@
 #include "UI/MainScreen.h"
 #include "UI/PaletteModel.h"
 #include "UI/PalettePanel.h"
+#include "UI/PaletteView.h"
 #include "UI/PasteResultEvent.h"
 
 #include <QApplication>
@@ -102,7 +103,15 @@ PaletteController& PaletteController::shared()
         .copy = [](const ClipItem& item, bool plainText) { PasteService::shared().copy(item, plainText); },
         .drawSample = {},
         .visibleFrame = {},
-        .makeContent = {},
+        .makeContent =
+            [](PaletteModel& model) {
+                auto* view = new PaletteView(model, L10n::shared(), AppSettings::shared(), HistoryStore::shared());
+                // A double click picks with the stored choices, no overrides.
+                QObject::connect(view, &PaletteView::confirmRequested, view, [](const ClipItem& item) {
+                    PaletteController::shared().confirm(item, false, false);
+                });
+                return view;
+            },
     });
     return *controller;
 }
