@@ -16,12 +16,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 const QString monitoringPausedKey = QStringLiteral("monitoringPaused");
-// Checked while no tray was there at start; the tray may come up later in the session.
-constexpr int kTrayWatchMs = 2000;
 
 // Menu texts are shown as written: a single "&" would otherwise mark a mnemonic and vanish.
 QString plainMenuText(const QString& text)
@@ -52,8 +49,6 @@ StatusItemController::StatusItemController(AppSettings& settings, HistoryStore& 
     });
     connect(&Appearance::shared(), &Appearance::changed, this, &StatusItemController::refreshIcon);
     createStatusItem();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        watchForTray();
 }
 
 StatusItemController::~StatusItemController()
@@ -84,31 +79,13 @@ void StatusItemController::setClearHistoryPresenter(ClearHistoryDialog::Presente
 
 void StatusItemController::createStatusItem()
 {
-    delete m_statusItem;
     m_statusItem = new QSystemTrayIcon(this);
     connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         clicked(reason, QGuiApplication::keyboardModifiers());
     });
     refreshIcon();
-    // Shown even without a tray: the platform keeps the request and a tray that appears later takes it.
+    // Shown even while no tray runs: one that starts later in the session docks it.
     m_statusItem->show();
-}
-
-// Qt docks the icon only into a tray that exists when it is shown; one that starts later (a panel
-// restarted after login) gets a fresh icon once it is there.
-void StatusItemController::watchForTray()
-{
-    m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(kTrayWatchMs);
-    connect(m_trayWatch, &QTimer::timeout, this, [this] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        m_trayWatch->stop();
-        m_trayWatch->deleteLater();
-        m_trayWatch = nullptr;
-        createStatusItem();
-    });
-    m_trayWatch->start();
 }
 
 void StatusItemController::refreshIcon()

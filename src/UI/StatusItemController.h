@@ -21,7 +21,6 @@ class HistoryStore;
 class L10n;
 class QMenu;
 class QMessageBox;
-class QTimer;
 
 // The tray item, the application's one permanent presence: a plain left click toggles the palette, a right
 // click or a Ctrl-click opens a menu that is built afresh on every opening.
@@ -102,7 +101,6 @@ public:
 
 private:
     void createStatusItem();
-    void watchForTray();
     void openMenu();
     QMenu* buildMenu();
     void perform(MenuAction action, const QVariant& representedObject);
@@ -117,7 +115,6 @@ private:
     ClearHistoryDialog::Presenter m_clearPresenter;
 
     QSystemTrayIcon* m_statusItem = nullptr;
-    QTimer* m_trayWatch = nullptr;
     QPointer<QMenu> m_menu;
     QPointer<QMessageBox> m_about;
 };
