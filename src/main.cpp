@@ -12,6 +12,7 @@
 #include "Support/L10n.h"
 #include "UI/PaletteController.h"
 #include "UI/QuitShortcut.h"
+#include "UI/StatusItemController.h"
 
 #include <QApplication>
 
@@ -61,6 +62,21 @@ AppDelegate::Hooks makeHooks()
     hooks.closePalette = [] { PaletteController::shared().close(); };
     hooks.showPalette = [](const QString& trigger) { PaletteController::shared().show(trigger); };
     hooks.accessibilityTrusted = [] { return Permissions::shared().isTrusted(); };
+    // Set last: the tray's guide item is offered only when there is an onboarding window to open.
+    hooks.createStatusItem = [hasGuide = bool(hooks.showOnboarding)](std::function<void()> onShowOnboarding) {
+        StatusItemController::Palette palette{[] { return PaletteController::shared().isVisible(); },
+                                              [](const QString& trigger) { PaletteController::shared().show(trigger); },
+                                              [] { PaletteController::shared().close(); },
+                                              [](const ClipItem& item, bool copyOverride, bool plainOverride) {
+                                                  PaletteController::shared().confirm(item, copyOverride,
+                                                                                      plainOverride);
+                                              }};
+        // Lives for the whole run, like the other services; never torn down behind the platform's back.
+        auto* tray =
+            new StatusItemController(AppSettings::shared(), HistoryStore::shared(), L10n::shared(), std::move(palette));
+        if (hasGuide)
+            tray->setOnShowOnboarding(std::move(onShowOnboarding));
+    };
     return hooks;
 }
 } // namespace
