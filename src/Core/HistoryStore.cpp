@@ -15,7 +15,9 @@
 
 namespace {
 // Decoded thumbnails kept in memory, in bytes of pixels; the least recently used go first.
-constexpr qsizetype kThumbCacheBytes = 64 * 1024 * 1024;
+// A 320-pixel thumbnail decodes to about 256 KiB, so this holds some sixty: more than a palette page and
+// its preview need, while browsing a thousand images costs the process at most 16 MiB.
+constexpr qsizetype kThumbCacheBytes = 16 * 1024 * 1024;
 
 // The lower-cased UTF-8 form of a text. ASCII, most of any history, is lowered here at once; every other
 // run goes through Qt's full case mapping.
