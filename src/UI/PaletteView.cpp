@@ -351,6 +351,7 @@ bool PaletteView::eventFilter(QObject* watched, QEvent* event)
 void PaletteView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    clipWindow();
     if (!m_shownOnce) {
         m_shownOnce = true;
         requestFocus();
@@ -368,6 +369,18 @@ void PaletteView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
+    clipWindow();
+}
+
+void PaletteView::clipWindow()
+{
+    // Without a compositing manager the see-through corners of a window show black; the window's own
+    // outline keeps them out whether or not one runs.
+    QWidget* host = window();
+    if (host == this || host->size() != size())
+        return;
+    const QPainterPath outline = BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect()));
+    host->setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void PaletteView::paintEvent(QPaintEvent*)

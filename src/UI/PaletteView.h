@@ -78,6 +78,7 @@ private:
     void scrollToSelection();
     void requestFocus();
     void applyAppearance();
+    void clipWindow();
 
     PaletteModel& m_model;
     L10n& m_l10n;

@@ -246,6 +246,21 @@ TEST_F(PaletteViewTest, EveryTextFollowsALanguageSwitch)
     EXPECT_NE(v.emptyState()->title(), QStringLiteral("No matches"));
 }
 
+TEST_F(PaletteViewTest, TheWindowItFillsIsCutToTheRoundedOutline)
+{
+    openWith(mixedHistory());
+    QWidget window;
+    window.resize(680, 440);
+    new PaletteView(*model, l10n, settings(), *store, icons, dates, &window);  // owned by the window
+    window.show();
+    const QRegion mask = window.mask();
+    ASSERT_FALSE(mask.isEmpty());
+    for (const QPoint corner : {QPoint(1, 1), QPoint(678, 1), QPoint(1, 438), QPoint(678, 438)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    for (const QPoint inside : {QPoint(340, 220), QPoint(14, 1), QPoint(1, 220), QPoint(666, 438)})
+        EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
+}
+
 TEST_F(PaletteViewTest, DarkAppearanceScreenshot)
 {
     openWith(mixedHistory());
