@@ -72,6 +72,23 @@ QString chipSymbol(const PaletteModel::Filter& filter)
     return ClipKindStyle::symbol(*filter.clipKind());
 }
 
+// The palette's border, drawn over everything else inside the outline's edge.
+class Border : public QWidget {
+public:
+    explicit Border(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Style::primary(isDark(palette()), 0.12), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inside = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        painter.drawRoundedRect(inside, PaletteView::cornerRadius - 0.25, PaletteView::cornerRadius - 0.25);
+    }
+};
+
 QLabel* plainLabel(QWidget* parent, const QFont& font, const QString& text = {})
 {
     auto* label = new QLabel(text, parent);
@@ -119,6 +136,7 @@ PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings,
     stack->addWidget(buildContent(), 1);
     stack->addWidget(new Hairline(Qt::Horizontal, this));
     stack->addWidget(buildHintsRow());
+    m_border = new Border(this);
 
     connect(&m_model, &PaletteModel::queryChanged, this, [this] {
         if (m_search->text() != m_model.query())
@@ -369,6 +387,8 @@ void PaletteView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
+    m_border->setGeometry(rect());
+    m_border->raise();
     clipWindow();
 }
 
@@ -381,17 +401,6 @@ void PaletteView::clipWindow()
         return;
     const QPainterPath outline = BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect()));
     host->setMask(QRegion(outline.toFillPolygon().toPolygon()));
-}
-
-void PaletteView::paintEvent(QPaintEvent*)
-{
-    // The border is drawn over the backdrop, inside the outline's edge.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Style::primary(isDark(palette()), 0.12), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inside = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    painter.drawRoundedRect(inside, cornerRadius - 0.25, cornerRadius - 0.25);
 }
 
 void PaletteView::applyAppearance()

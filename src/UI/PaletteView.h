@@ -62,7 +62,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildSearchRow();
@@ -88,6 +87,7 @@ private:
     bool m_shownOnce = false;
 
     VisualEffectView* m_backdrop = nullptr;
+    QWidget* m_border = nullptr;
     QLabel* m_magnifier = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_escape = nullptr;
