@@ -28,16 +28,23 @@ State& state()
     return *s;
 }
 
-std::shared_ptr<QTranslator> translatorFor(const QString& code)
+QString cacheKey(const QString& code) { return FrameworkLanguage::translationsDirectory() + u'|' + code; }
+
+std::shared_ptr<QTranslator> cachedTranslator(const QString& code)
 {
     State& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.cache.value(cacheKey(code));
+}
+
+// Loads on the thread that switches the language, never from inside a translation: loading asks the
+// application's translator list, whose lock the translating thread already holds.
+std::shared_ptr<QTranslator> loadTranslator(const QString& code)
+{
+    State& s = state();
+    if (auto cached = cachedTranslator(code))
+        return cached;
     const QString directory = FrameworkLanguage::translationsDirectory();
-    const QString cacheKey = directory + u'|' + code;
-    {
-        QMutexLocker locker(&s.lock);
-        if (const auto it = s.cache.constFind(cacheKey); it != s.cache.constEnd())
-            return it.value();
-    }
     const QString file = FrameworkLanguage::catalogueFile(code, directory);
     if (file.isEmpty())
         return nullptr;
@@ -45,7 +52,7 @@ std::shared_ptr<QTranslator> translatorFor(const QString& code)
     if (!translator->load(file))
         return nullptr;
     QMutexLocker locker(&s.lock);
-    s.cache.insert(cacheKey, translator);
+    s.cache.insert(cacheKey(code), translator);
     return translator;
 }
 
@@ -61,7 +68,7 @@ public:
         const auto code = FrameworkLanguage::code();
         if (!code)
             return {};
-        const auto translator = translatorFor(*code);
+        const auto translator = cachedTranslator(*code);
         return translator ? translator->translate(context, sourceText, disambiguation, n) : QString();
     }
 };
@@ -101,6 +108,8 @@ void FrameworkLanguage::installOnce()
 
 void FrameworkLanguage::setCode(const std::optional<QString>& code)
 {
+    if (code)
+        loadTranslator(*code);
     State& s = state();
     bool changed = false;
     {
