@@ -11,6 +11,7 @@
 #include "Support/L10n.h"
 #include "UI/HUDToast.h"
 #include "UI/PaletteController.h"
+#include "UI/PaletteView.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ struct Setup {
             .copy = [](const ClipItem&, bool) {},
             .drawSample = [] { return 0; },
             .visibleFrame = {},
-            .makeContent = {},
+            .makeContent = [this](PaletteModel& model) { return new PaletteView(model, l10n, settings, *history); },
         });
     }
 
