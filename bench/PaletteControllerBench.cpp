@@ -65,6 +65,8 @@ void writeHistory(const QString& dir, int count, const QDateTime& now)
 struct Setup {
     Setup()
     {
+        // Keep every entry: the default limit would prune the history to 500 when the store opens.
+        settings.setHistoryLimit(20000);
         writeHistory(dir.filePath(QStringLiteral("Tovanelle")), 10000, clock.now());
         history = std::make_unique<HistoryStore>(dir.filePath(QStringLiteral("Tovanelle")), settings, clock, &sink);
         controller = std::make_unique<PaletteController>(PaletteController::Dependencies{
@@ -118,6 +120,7 @@ static void BM_PaletteOpen(benchmark::State& state)
         worst = std::max(worst, ms);
         total += ms;
     }
+    state.counters[std::string("entries")] = double(setup.history->items().size());
     state.counters[std::string("ms_first")] = first;
     state.counters[std::string("ms_worst")] = worst;
     state.counters[std::string("ms_mean")] = setup.sink.ms.isEmpty() ? 0.0 : double(total) / setup.sink.ms.size();
