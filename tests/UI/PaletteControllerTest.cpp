@@ -324,7 +324,7 @@ TEST_F(PaletteControllerTest, HandsTheKeyboardBackOnlyWhenItStillHasIt)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTRY_VERIFY(!controller->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }));
     EXPECT_TRUE(workspace.activated.isEmpty());
 }
 
@@ -524,7 +524,7 @@ TEST_F(PaletteControllerTest, AClickElsewhereClosesAndReportsThePendingSampleOnc
     QWidget other;
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(!controller->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }));
     controller->close();
     EXPECT_EQ(sink.named(u"palette.open"_s).size(), 1);
 }

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(
             X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                           QString::number(field.window())}));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), field.window(), 5000);
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
     }
 
     // Copies a text as another application does and waits until the history holds it.
@@ -123,7 +123,7 @@ protected:
     {
         ASSERT_TRUE(X11TestTools::key(QStringLiteral("ctrl+shift+v")));
         ASSERT_TRUE(app.waitForPalette(true));
-        QTRY_VERIFY_WITH_TIMEOUT(activeWindow() != field.window(), 5000);
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() != field.window(); }, 5000));
     }
 
     TempHome home;
@@ -156,7 +156,7 @@ TEST_F(PalettePaste, EscapeClosesAndTheFieldGetsTheKeyboardBack)
     openPalette();
     ASSERT_TRUE(X11TestTools::key(QStringLiteral("Escape")));
     EXPECT_TRUE(app.waitForPalette(false));
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), field.window(), 5000);
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
     EXPECT_EQ(field.text(), QString()) << "nothing was pasted";
 }
 
