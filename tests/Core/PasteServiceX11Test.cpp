@@ -1,9 +1,12 @@
 #include "Core/PasteService.h"
 
+#include "Core/ClipboardMonitor.h"
+
 #include "Platform/X11/X11AccessTrust.h"
 #include "Platform/X11/X11KeyInjector.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "Platform/X11/X11Workspace.h"
+#include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 #include "support/TestTextField.h"
 #include "support/Xclip.h"
@@ -71,6 +74,28 @@ TEST_F(PasteServiceX11, RestoreAfterPastePutsThePreviousContentsBack)
     EXPECT_TRUE(field.waitForText(QStringLiteral("the pasted entry")));
     EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), "copied before the paste");
     EXPECT_TRUE(ignored.contains(pasteboard.changeCount()));
+}
+
+TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
+{
+    settings().setRestoreClipboardAfterPaste(true);
+    FakeWorkspace front;
+    ClipboardMonitor monitor(pasteboard, front, settings(), *store, &sink);
+    service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts());
+    monitor.start();
+    std::unique_ptr<Xclip> before;
+    ASSERT_TRUE(otherCopies(before, "copied before the paste"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 1; }, 5000));
+
+    EXPECT_EQ(pasteAndWait(entry(QStringLiteral("the pasted entry"))), PasteService::Outcome::pasted);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("the pasted entry")));
+    EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), "copied before the paste");
+    // Several polls after the restore: the two own writes never became entries.
+    QTest::qWait(600);
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().text, QStringLiteral("copied before the paste"));
+    EXPECT_TRUE(monitor.ignoredChangeCounts().isEmpty());
+    service.reset();  // it holds the monitor's set
 }
 
 TEST_F(PasteServiceX11, ACopyByAnotherApplicationDuringThePausePreventsTheRestore)
