@@ -4,12 +4,12 @@ set -euo pipefail
 
 PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n qt6-l10n-tools
-    qtkeychain-qt6-dev libsecret-1-dev libicu-dev
-    libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev
+    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
+    libicu-dev
+    libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xclip xsel xdotool x11-utils imagemagick jwm
-    gnome-keyring libsecret-tools dbus dbus-bin fonts-dejavu-core fonts-wqy-microhei xdg-utils python3
+    gnome-keyring dbus dbus-bin fonts-dejavu-core fonts-wqy-microhei xdg-utils python3
 )
 
 missing=()
