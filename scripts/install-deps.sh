@@ -22,4 +22,4 @@ SUDO=()
 [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
 echo "Installing: ${missing[*]}"
 "${SUDO[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq "${missing[@]}"
