@@ -4,6 +4,8 @@
 #include "Support/FrameworkLanguage.h"
 #include "Support/LocalizationTables.h"
 
+#include <QLocale>
+
 namespace {
 const QString languageCodeKey = QStringLiteral("languageCode");
 const QString appleLanguagesKey = QStringLiteral("AppleLanguages");
@@ -42,6 +44,9 @@ void L10n::apply(const std::optional<QString>& code)
     syncSystemOverride(code);
     const auto chosen = code ? AppLanguages::fromString(*code) : std::nullopt;
     m_language = chosen ? *chosen : systemDefault();
+    // Qt's own locale-aware lookups (application names from desktop entries among them) follow the
+    // interface language too.
+    QLocale::setDefault(QLocale(AppLanguages::toString(m_language).replace(u'-', u'_')));
     emit languageChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "Support/FrameworkLanguage.h"
 #include "support/TempHome.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ const QString languageCode = QStringLiteral("languageCode");
 
 class L10nTest : public ::testing::Test {
 protected:
-    void TearDown() override { FrameworkLanguage::setCode(std::nullopt); }
+    void TearDown() override
+    {
+        FrameworkLanguage::setCode(std::nullopt);
+        QLocale::setDefault(QLocale::system());
+    }
 
     L10n& make(QStringList preferred)
     {
@@ -56,6 +61,8 @@ TEST_P(L10nApply, ChoosesTheLanguageAndHandsTheChoiceOn)
 
     EXPECT_EQ(l10n.language(), c.expected);
     EXPECT_EQ(spy.count(), 1);
+    // Qt's locale-aware lookups (application names from desktop entries) follow the same language.
+    EXPECT_EQ(QLocale().language(), QLocale(AppLanguages::toString(c.expected).replace(u'-', u'_')).language());
     if (c.forced) {
         EXPECT_EQ(m_defaults.stringList(appleLanguages), QStringList{*c.code});
         EXPECT_EQ(FrameworkLanguage::code(), c.code);
