@@ -1,5 +1,7 @@
 #include "UI/PasteResultEvent.h"
 
+#include "Core/ClipKind.h"
+
 QVariantMap PasteResultEvent::properties() const
 {
     return {
@@ -42,17 +44,6 @@ QString PasteResultEvent::ageBucket(double seconds)
 
 QString PasteResultEvent::itemType(ClipKind kind)
 {
-    switch (kind) {
-    case ClipKind::text:
-        return QStringLiteral("text");
-    case ClipKind::image:
-        return QStringLiteral("image");
-    case ClipKind::link:
-        return QStringLiteral("url");
-    case ClipKind::file:
-        return QStringLiteral("file");
-    case ClipKind::color:
-        return QStringLiteral("color");
-    }
-    return QStringLiteral("text");
+    // The event names links "url"; every other kind by its stored name.
+    return kind == ClipKind::link ? QStringLiteral("url") : toString(kind);
 }
