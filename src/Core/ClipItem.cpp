@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 constexpr qsizetype kTitleLength = 200;
 
@@ -64,8 +67,9 @@ struct Reader {
     // A JSON number without a fraction that fits the range.
     qint64 integer(const QJsonValue& value, qint64 lowest, qint64 highest)
     {
+        // The range comes first: converting a double outside it to an integer is undefined.
         const double d = value.toDouble();
-        if (!value.isDouble() || d != double(qint64(d)) || d < double(lowest) || d > double(highest)) {
+        if (!value.isDouble() || !(d >= double(lowest) && d <= double(highest)) || d != std::trunc(d)) {
             ok = false;
             return 0;
         }

@@ -135,6 +135,12 @@ TEST(ClipItemJson, ReadingRules)
         {"fileURLs holding a number", "fileURLs", QJsonValue(QJsonArray{QStringLiteral("/a"), 1}), false},
         {"fileURLs as string", "fileURLs", QJsonValue(QStringLiteral("/a")), false},
         {"pixelWidth beyond int", "pixelWidth", QJsonValue(1e12), false},
+        // Far outside any integer type: refused before any conversion.
+        {"byteSize far beyond an integer", "byteSize", QJsonValue(1e300), false},
+        {"byteSize far below an integer", "byteSize", QJsonValue(-1e300), false},
+        {"charCount at 2^63", "charCount", QJsonValue(9223372036854775808.0), false},
+        {"pixelHeight far beyond an integer", "pixelHeight", QJsonValue(-1e19), false},
+        {"byteSize at 2^53", "byteSize", QJsonValue(9007199254740992.0), true},
     };
     for (const auto& c : cases) {
         QJsonObject o = minimalRecord();
