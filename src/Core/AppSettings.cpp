@@ -67,8 +67,13 @@ AppSettings::AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink
     m_crashReportingEnabled = m_defaults.boolean(kCrashReportingEnabled).value_or(true);
     m_improveDataSharing = m_defaults.boolean(kImproveDataSharing).value_or(true);
 
-    // First launch: start at login unless the user says otherwise.
-    if (!launchAtLoginStored) {
+    if (m_defaults.startedFromDamagedFile()) {
+        // Not a first launch: the user's choice is lost with the file, but the login item still shows it.
+        // Recording it keeps the next launch from registering the item again.
+        m_launchAtLogin = m_loginItem.isRegistered();
+        m_defaults.setBool(kLaunchAtLogin, m_launchAtLogin);
+    } else if (!launchAtLoginStored) {
+        // First launch: start at login unless the user says otherwise.
         m_defaults.setBool(kLaunchAtLogin, true);
         applyLaunchAtLogin();
     }

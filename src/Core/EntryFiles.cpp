@@ -3,7 +3,6 @@
 #include "Core/ClipItem.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 EntryFiles::EntryFiles(QString blobsDir, QString thumbsDir)
     : m_blobsDir(std::move(blobsDir)), m_thumbsDir(std::move(thumbsDir))
@@ -18,17 +17,6 @@ QString EntryFiles::blobPath(const QUuid& id, const QString& ext) const
 QString EntryFiles::thumbPath(const QUuid& id) const
 {
     return m_thumbsDir + QLatin1Char('/') + ClipItem::idString(id) + QStringLiteral(".png");
-}
-
-bool EntryFiles::write(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Without a commit the temporary file is discarded and the old one stays.
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
 }
 
 void EntryFiles::removeAll(const QUuid& id) const

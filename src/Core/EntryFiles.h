@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QUuid>
 
@@ -15,8 +14,6 @@ public:
     QString blobPath(const QUuid& id, const QString& ext) const;
     QString thumbPath(const QUuid& id) const;
 
-    // Replaces the file atomically; false when anything on the way failed (the old file is then kept).
-    static bool write(const QString& path, const QByteArray& bytes);
     // Deletes the image, rich text, HTML and text files, then the thumbnail; missing files are passed over.
     void removeAll(const QUuid& id) const;
 

@@ -1,10 +1,10 @@
 #include "Core/HistoryFile.h"
 
-#include "Core/EntryFiles.h"
 #include "Core/HistoryCodec.h"
+#include "Platform/AtomicFile.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QSet>
 
 namespace HistoryFile {
 Contents load(const QString& path)
@@ -17,23 +17,19 @@ Contents load(const QString& path)
     std::optional<QList<ClipItem>> items = HistoryCodec::decode(file.readAll());
     if (!items)
         return {Status::broken, {}};
+    QSet<QUuid> seen;
+    seen.reserve(items->size());
+    items->removeIf([&seen](const ClipItem& item) {
+        if (seen.contains(item.id))
+            return true;
+        seen.insert(item.id);
+        return false;
+    });
     return {Status::loaded, std::move(*items)};
-}
-
-std::optional<QString> moveAside(const QString& path, const QDateTime& now)
-{
-    const QString base =
-        path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
-    QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target))
-        return std::nullopt;
-    return target;
 }
 
 bool save(const QString& path, const QList<ClipItem>& items)
 {
-    return EntryFiles::write(path, HistoryCodec::encode(items));
+    return AtomicFile::write(path, HistoryCodec::encode(items));
 }
 } // namespace HistoryFile

@@ -6,11 +6,12 @@
 #include "Core/ImageDecoder.h"
 #include "Core/SearchToken.h"
 #include "Core/UsageSink.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Clock.h"
 #include "Platform/Paths.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace {
@@ -68,25 +69,27 @@ QStringList tokens(const QString& query)
 }
 } // namespace
 
-HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink, QObject* parent)
+HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink, Scheduler* scheduler,
+                           QObject* parent)
     : QObject(parent), m_dir(std::move(dir)), m_fileURL(m_dir + QStringLiteral("/history.json")),
       m_files(m_dir + QStringLiteral("/blobs"), m_dir + QStringLiteral("/thumbs")), m_settings(settings),
-      m_clock(clock), m_sink(sink), m_thumbCache(kThumbCacheBytes)
+      m_clock(clock), m_sink(sink), m_scheduler(scheduler ? *scheduler : Scheduler::main()),
+      m_thumbCache(kThumbCacheBytes)
 {
     // The history is clipboard data: only the user may read it. Failures show up as failed writes later.
     Paths::makePrivateDir(m_dir);
     Paths::makePrivateDir(m_files.blobsDir());
     Paths::makePrivateDir(m_files.thumbsDir());
 
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &HistoryStore::saveNow);
-
     load();
     prune();
 }
 
-HistoryStore::~HistoryStore() = default;
+// A store that no longer exists is not saved.
+HistoryStore::~HistoryStore()
+{
+    cancelPendingSave();
+}
 
 HistoryStore& HistoryStore::shared()
 {
@@ -99,7 +102,7 @@ void HistoryStore::load()
     HistoryFile::Contents contents = HistoryFile::load(m_fileURL);
     if (contents.status == HistoryFile::Status::broken) {
         // Keep what the file held for a later rescue; the history starts empty.
-        m_movedAside = HistoryFile::moveAside(m_fileURL, m_clock.now());
+        m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
         return;
     }
@@ -116,14 +119,28 @@ UsageSink& HistoryStore::sink() const
 
 void HistoryStore::scheduleSave()
 {
-    m_saveTimer.start();
+    if (m_saveWork)
+        m_scheduler.cancel(*m_saveWork);
+    m_saveWork = m_scheduler.after(kSaveDelayMs, [this] { saveNow(); });
+    // Copies that keep coming faster than the delay would otherwise put the save off for good.
+    if (!m_saveDeadline)
+        m_saveDeadline = m_scheduler.after(kLongestSaveWaitMs, [this] { saveNow(); });
+}
+
+void HistoryStore::cancelPendingSave()
+{
+    for (std::optional<Scheduler::TaskID>* task : {&m_saveWork, &m_saveDeadline}) {
+        if (*task)
+            m_scheduler.cancel(**task);
+        task->reset();
+    }
 }
 
 void HistoryStore::saveNow()
 {
-    m_saveTimer.stop();
+    cancelPendingSave();
     if (m_brokenFileInPlace) {
-        m_movedAside = HistoryFile::moveAside(m_fileURL, m_clock.now());
+        m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
         if (m_brokenFileInPlace)
             return;
@@ -335,13 +352,12 @@ bool HistoryStore::writeThumbnail(const QImage& rep, const QUuid& id) const
         const int th = qMax(1, qRound(h * scale));
         thumb = rep.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QSaveFile file(m_files.thumbPath(id));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "png");
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImageWriter writer(&png, "png");
     if (!writer.write(thumb))
         return false;
-    return file.commit();
+    return AtomicFile::write(m_files.thumbPath(id), png.data());
 }
 
 ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
@@ -363,21 +379,21 @@ ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
         const QByteArray utf8 = capture.text->toUtf8();
         // A text whose file could not be written stays whole inline: a later paste must never deliver
         // a silently shortened text.
-        if (utf8.size() > kInlineTextBytes && EntryFiles::write(blobPath(item.id, QStringLiteral("txt")), utf8)) {
+        if (utf8.size() > kInlineTextBytes && AtomicFile::write(blobPath(item.id, QStringLiteral("txt")), utf8)) {
             item.text = Graphemes::left(*capture.text, kInlinePrefix);
             item.hasTextBlob = true;
         }
     }
     if (capture.rtfData) {
-        EntryFiles::write(blobPath(item.id, QStringLiteral("rtf")), *capture.rtfData);
+        AtomicFile::write(blobPath(item.id, QStringLiteral("rtf")), *capture.rtfData);
         item.hasRTF = true;
     }
     if (capture.htmlData) {
-        EntryFiles::write(blobPath(item.id, QStringLiteral("html")), *capture.htmlData);
+        AtomicFile::write(blobPath(item.id, QStringLiteral("html")), *capture.htmlData);
         item.hasHTML = true;
     }
     if (capture.imageData) {
-        EntryFiles::write(blobPath(item.id, QStringLiteral("png")), *capture.imageData);
+        AtomicFile::write(blobPath(item.id, QStringLiteral("png")), *capture.imageData);
         item.hasImage = true;
         if (const std::optional<QImage> image = ImageDecoder::decode(*capture.imageData)) {
             item.pixelWidth = image->width();

@@ -3,13 +3,13 @@
 #include "Core/ClipCapture.h"
 #include "Core/ClipItem.h"
 #include "Core/EntryFiles.h"
+#include "Platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 
 #include <optional>
@@ -30,10 +30,13 @@ public:
     static constexpr double kBurstSpan = 30.0;
     static constexpr int kThumbnailEdge = 320;
     static constexpr int kSaveDelayMs = 500;
+    // However many changes follow, a change is saved at most this long after it was made.
+    static constexpr int kLongestSaveWaitMs = 2000;
 
-    // sink: where "capture.coalesced" goes; nullptr means UsageSink::shared().
+    // sink: where "capture.coalesced" goes; nullptr means UsageSink::shared(). scheduler: runs the
+    // debounced save; nullptr means Scheduler::main().
     HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink = nullptr,
-                 QObject* parent = nullptr);
+                 Scheduler* scheduler = nullptr, QObject* parent = nullptr);
     ~HistoryStore() override;
     static HistoryStore& shared();
 
@@ -71,6 +74,7 @@ signals:
 
 private:
     void load();
+    void cancelPendingSave();
     void removeBlobs(const ClipItem& item);
     qsizetype indexOf(const QUuid& id) const;
     void insertAt(qsizetype index, ClipItem item);
@@ -89,7 +93,10 @@ private:
     QList<ClipItem> m_items;
     // Lower-cased UTF-8 search text of each entry, parallel to m_items.
     QList<QByteArray> m_searchKeys;
-    QTimer m_saveTimer;
+    Scheduler& m_scheduler;
+    // The debounced save, and the latest time for it, counted from the first change it carries.
+    std::optional<Scheduler::TaskID> m_saveWork;
+    std::optional<Scheduler::TaskID> m_saveDeadline;
     QCache<QUuid, QImage> m_thumbCache;
     // A broken history file that could not be moved aside yet: no save may replace it.
     bool m_brokenFileInPlace = false;

@@ -1,13 +1,13 @@
 #include "Platform/LoginItem.h"
 
 #include "Platform/AppInfo.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 XdgLoginItem::XdgLoginItem(QString execPath, QString autostartDir)
     : m_execPath(std::move(execPath)), m_autostartDir(std::move(autostartDir))
@@ -51,22 +51,10 @@ bool XdgLoginItem::registerItem(QString* error)
         return false;
     }
     const QString exec = m_execPath.isEmpty() ? QCoreApplication::applicationFilePath() : m_execPath;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(AppInfo::productName(), quoteExec(exec));
-    file.write(entry.toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, entry.toUtf8(), error);
 }
 
 bool XdgLoginItem::unregisterItem(QString* error)

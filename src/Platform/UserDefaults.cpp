@@ -1,23 +1,31 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Paths.h"
+#include "Platform/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent), m_filePath(std::move(filePath))
 {
     QFile file(m_filePath);
+    if (!file.exists())
+        return;
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        if (doc.isObject())
+        if (doc.isObject()) {
             m_values = doc.object();
+            return;
+        }
     }
+    // What the file held may still be rescued by hand: it is moved aside, never written over.
+    m_damaged = true;
+    moveDamagedAsideLocked();
 }
 
 UserDefaults& UserDefaults::shared()
@@ -149,13 +157,28 @@ void UserDefaults::remove(const QString& key)
     emit valueChanged(key);
 }
 
-void UserDefaults::writeLocked() const
+void UserDefaults::moveDamagedAsideLocked()
 {
-    const QString dir = QFileInfo(m_filePath).absolutePath();
-    Paths::makePrivateDir(dir);
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact));
-    file.commit();
+    const bool failedBefore = m_damagedInPlace;
+    m_movedAside = AtomicFile::moveAside(m_filePath, QDateTime::currentDateTimeUtc());
+    m_damagedInPlace = !m_movedAside;
+    if (m_movedAside)
+        SystemLog::write(QStringLiteral("Tovanelle: the settings file %1 could not be read; moved to %2")
+                             .arg(m_filePath, *m_movedAside));
+    else if (!failedBefore)
+        SystemLog::write(QStringLiteral("Tovanelle: the settings file %1 could not be read and not be moved "
+                                        "aside; settings are not saved")
+                             .arg(m_filePath));
+}
+
+void UserDefaults::writeLocked()
+{
+    if (m_damagedInPlace) {
+        moveDamagedAsideLocked();
+        if (m_damagedInPlace)
+            return;
+    }
+    Paths::makePrivateDir(QFileInfo(m_filePath).absolutePath());
+    // A failed write keeps the old file; the next change writes every value again.
+    AtomicFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Compact));
 }

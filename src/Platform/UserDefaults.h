@@ -19,6 +19,14 @@ public:
     static UserDefaults& shared();
 
     QString filePath() const { return m_filePath; }
+    // The file existed but did not hold a JSON object: the store started empty and the file was moved
+    // aside (to movedAsidePath()) or, when that failed, is left alone and nothing is written over it.
+    bool startedFromDamagedFile() const { return m_damaged; }
+    std::optional<QString> movedAsidePath() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_movedAside;
+    }
 
     bool contains(const QString& key) const;
     // The raw stored value; none when the key is absent.
@@ -26,11 +34,11 @@ public:
 
     // Typed reads: none when absent or of another type.
     std::optional<bool> boolean(const QString& key) const;
-    std::optional<qint64> integer(const QString& key) const;  // a JSON number without a fraction
+    std::optional<qint64> integer(const QString& key) const; // a JSON number without a fraction
     std::optional<double> number(const QString& key) const;
     std::optional<QString> string(const QString& key) const;
-    std::optional<QStringList> stringList(const QString& key) const;  // every element a string
-    std::optional<QDateTime> date(const QString& key) const;          // stored as ISO-8601 text
+    std::optional<QStringList> stringList(const QString& key) const; // every element a string
+    std::optional<QDateTime> date(const QString& key) const;         // stored as ISO-8601 text
 
     // The lenient boolean read of the original platform: absent is false, a number is true when non-zero,
     // a string is true for "true"/"yes"/"1" (any case).
@@ -49,9 +57,13 @@ signals:
     void valueChanged(const QString& key);
 
 private:
-    void writeLocked() const;
+    void writeLocked();
+    void moveDamagedAsideLocked();
 
     QString m_filePath;
     mutable QMutex m_mutex;
     QJsonObject m_values;
+    bool m_damaged = false;
+    bool m_damagedInPlace = false;
+    std::optional<QString> m_movedAside;
 };

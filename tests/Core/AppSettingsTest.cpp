@@ -4,6 +4,7 @@
 #include "support/FakeLoginItem.h"
 #include "support/RecordingUsageSink.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,4 +179,34 @@ TEST_F(AppSettingsTest, EnvironmentPropsNeverCarryTheExcludedIdentifiers)
     EXPECT_EQ(props.keys().size(), 6);
     for (const QVariant& v : props)
         EXPECT_FALSE(v.toString().contains(QLatin1String("secret")));
+}
+
+TEST_F(AppSettingsTest, ADamagedFileGivesTheDefaultsAndKeepsTheLoginItemAsItIs)
+{
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        m_defaults.reset();
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(R"({"launchAtLogin":false,"monitoringPaused":true)");
+        }
+        loginItem = FakeLoginItem{};
+        loginItem.registered = registered;
+
+        auto s = make();
+        EXPECT_FALSE(s->monitoringPaused());
+        EXPECT_EQ(s->launchAtLogin(), registered);
+        // Not a first launch: the login item is left as the user had it, now and at the next launch.
+        EXPECT_EQ(loginItem.calls, 0);
+        EXPECT_EQ(onDisk(), QJsonObject({{QStringLiteral("launchAtLogin"), registered}}));
+        s.reset();
+        m_defaults.reset();
+        EXPECT_EQ(make()->launchAtLogin(), registered);
+        EXPECT_EQ(loginItem.calls, 0);
+        EXPECT_EQ(loginItem.registered, registered);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files).size(), 1);
+    }
 }

@@ -1,6 +1,7 @@
 #include "Core/HistoryStore.h"
 
 #include "support/HistoryFixture.h"
+#include "support/ManualScheduler.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -150,6 +151,54 @@ TEST_F(HistoryStoreTest, SaveIsDebouncedToHalfASecondAfterTheLastChange)
     QFile::remove(historyFile());
     QTest::qWait(800);
     EXPECT_FALSE(QFileInfo::exists(historyFile()));
+}
+
+// The debounced save on a manual clock.
+class HistorySaveTimingTest : public HistoryFixture {
+protected:
+    HistorySaveTimingTest() { scheduler = &manual; }
+    ~HistorySaveTimingTest() override { store.reset(); }
+
+    ManualScheduler manual;
+};
+
+TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTwoSecondsAfterAnyChange)
+{
+    HistoryStore& s = open();
+    s.ingest(ClipCapture{.text = QStringLiteral("alone")});
+    manual.advance(0.499);
+    EXPECT_FALSE(QFileInfo::exists(historyFile()));
+    manual.advance(0.001);
+    EXPECT_EQ(historyOnDisk().size(), 1);
+
+    // Copies 0.3 s apart for 30 s: each is on disk no later than 2 s after it was made.
+    QList<std::pair<int, QString>> made; // milliseconds from the first copy, text
+    for (int ms = 0; ms <= 30000; ms += 300) {
+        const QString text = QStringLiteral("copy at %1 ms").arg(ms);
+        s.ingest(ClipCapture{.text = text});
+        made.append({ms, text});
+        manual.advance(0.3);
+        QStringList onDisk;
+        for (const ClipItem& item : historyOnDisk())
+            onDisk.append(item.text.value_or(QString()));
+        for (const auto& [at, copied] : std::as_const(made)) {
+            if (ms + 300 - at >= HistoryStore::kLongestSaveWaitMs) {
+                ASSERT_TRUE(onDisk.contains(copied)) << copied.toStdString() << " unsaved at " << ms + 300 << " ms";
+            }
+        }
+    }
+    // The longest wait only comes into play for a run of changes: it never saves sooner than the delay.
+    manual.advance(5);
+    s.togglePin(s.items().at(0).id);
+    manual.advance(0.3);
+    s.togglePin(s.items().at(0).id);
+    manual.advance(0.3);
+    s.togglePin(s.items().at(0).id);
+    manual.advance(0.499);
+    EXPECT_FALSE(historyOnDisk().at(0).pinned);
+    manual.advance(0.001);
+    EXPECT_TRUE(historyOnDisk().at(0).pinned);
+    EXPECT_EQ(manual.pending(), 0);
 }
 
 TEST_F(HistoryStoreTest, PruneKeepsPinsAndTheNewestWithinTheLimit)
@@ -342,4 +391,28 @@ TEST_F(HistoryStoreTest, ThumbnailsAreLoadedOnceAndAMissingFileIsNotCached)
     const auto cached = s.thumbnail(image);
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->size(), QSize(32, 16));
+}
+
+TEST_F(HistoryStoreTest, OfEntriesSharingAnIdentifierOnlyTheFirstIsKeptAndItsFilesStay)
+{
+    settings().setHistoryLimit(2);
+    ClipItem first = entry(QStringLiteral("first"));
+    first.hasTextBlob = true;
+    const ClipItem other = entry(QStringLiteral("other"));
+    ClipItem copy = entry(QStringLiteral("a later record of the same id"));
+    copy.id = first.id;
+    ClipItem another = entry(QStringLiteral("another later one"), true);
+    another.id = first.id;
+    writeHistory({first, other, copy, another});
+    const QString blob =
+        historyDir() + QStringLiteral("/blobs/") + ClipItem::idString(first.id) + QStringLiteral(".txt");
+    writeFile(blob, "the whole text of the first entry");
+
+    HistoryStore& s = open();
+    EXPECT_EQ(s.items(), (QList<ClipItem>{first, other}));
+    EXPECT_EQ(readFile(blob), "the whole text of the first entry");
+    s.deleteItem(other.id);
+    s.saveNow();
+    EXPECT_EQ(historyOnDisk(), QList<ClipItem>{first});
+    EXPECT_TRUE(QFileInfo::exists(blob));
 }

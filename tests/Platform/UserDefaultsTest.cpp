@@ -1,11 +1,17 @@
 #include "Platform/UserDefaults.h"
 
+#include "support/SmallFileSystem.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 QJsonObject readFile(const QString& path)
@@ -15,6 +21,26 @@ QJsonObject readFile(const QString& path)
         return {};
     return QJsonDocument::fromJson(f.readAll()).object();
 }
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+// The other files beside the settings file.
+QStringList asideOf(const QString& path)
+{
+    QStringList names = QFileInfo(path).dir().entryList(QDir::Files, QDir::Name);
+    names.removeAll(QFileInfo(path).fileName());
+    return names;
+}
+const QByteArray kPausedFile =
+    R"({"launchAtLogin":false,"monitoringPaused":true,"excludedBundleIDs":["org.example.Vault"]})";
 } // namespace
 
 TEST(UserDefaults, ValuesKeepTheirJsonTypeAcrossARestart)
@@ -61,8 +87,12 @@ TEST(UserDefaults, LenientBooleanRead)
         QJsonValue stored;
         bool expected;
     } cases[] = {
-        {QJsonValue(true), true}, {QJsonValue(false), false}, {QJsonValue(1), true},
-        {QJsonValue(0), false},   {QJsonValue(QStringLiteral("YES")), true}, {QJsonValue(QStringLiteral("no")), false},
+        {QJsonValue(true), true},
+        {QJsonValue(false), false},
+        {QJsonValue(1), true},
+        {QJsonValue(0), false},
+        {QJsonValue(QStringLiteral("YES")), true},
+        {QJsonValue(QStringLiteral("no")), false},
     };
     for (const auto& c : cases) {
         d.setValue(QStringLiteral("k"), c.stored);
@@ -81,4 +111,111 @@ TEST(UserDefaults, AnUnreadableFileStartsEmpty)
     f.close();
     UserDefaults d(path);
     EXPECT_FALSE(d.contains(QStringLiteral("anything")));
+}
+
+TEST(UserDefaults, AFileThatDoesNotParseIsMovedAsideAndNeverWrittenOver)
+{
+    QByteArray withNul = kPausedFile;
+    withNul[20] = '\0';
+    const struct {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"one byte short", kPausedFile.chopped(1)},
+        {"a NUL inside", withNul},
+        {"an array, not an object", "[true]"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        writeBytes(path, c.contents);
+
+        UserDefaults d(path);
+        EXPECT_TRUE(d.startedFromDamagedFile());
+        EXPECT_FALSE(d.contains(QStringLiteral("monitoringPaused")));
+        ASSERT_TRUE(d.movedAsidePath());
+        EXPECT_TRUE(QFileInfo(*d.movedAsidePath()).fileName().startsWith(QStringLiteral("defaults.json.corrupt-")));
+        EXPECT_EQ(asideOf(path), QStringList{QFileInfo(*d.movedAsidePath()).fileName()});
+        EXPECT_EQ(readBytes(*d.movedAsidePath()), c.contents);
+
+        d.setBool(QStringLiteral("launchAtLogin"), true);
+        EXPECT_EQ(readFile(path).keys(), QStringList{QStringLiteral("launchAtLogin")});
+        EXPECT_EQ(readBytes(*d.movedAsidePath()), c.contents);
+        EXPECT_FALSE(UserDefaults(path).startedFromDamagedFile());
+    }
+
+    // A good file is read as it is.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    writeBytes(path, kPausedFile);
+    UserDefaults d(path);
+    EXPECT_FALSE(d.startedFromDamagedFile());
+    EXPECT_EQ(d.boolean(QStringLiteral("monitoringPaused")), true);
+    EXPECT_TRUE(asideOf(path).isEmpty());
+}
+
+TEST(UserDefaults, ADamagedFileThatCannotBeMovedAsideIsNotWrittenOverUntilItCanBe)
+{
+    SmallFileSystem fs;
+    if (!fs.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root: " << fs.error().toStdString();
+    const QString path = fs.path() + QStringLiteral("/defaults.json");
+    writeBytes(path, kPausedFile.chopped(1));
+    ASSERT_TRUE(fs.setReadOnly(true));
+
+    UserDefaults d(path);
+    EXPECT_TRUE(d.startedFromDamagedFile());
+    EXPECT_FALSE(d.movedAsidePath());
+    ASSERT_TRUE(fs.setReadOnly(false));
+    // Writable again, but the damaged file is still where it was: the next write moves it first.
+    EXPECT_EQ(readBytes(path), kPausedFile.chopped(1));
+    d.setBool(QStringLiteral("launchAtLogin"), false);
+    ASSERT_TRUE(d.movedAsidePath());
+    EXPECT_EQ(readBytes(*d.movedAsidePath()), kPausedFile.chopped(1));
+    EXPECT_EQ(readFile(path).keys(), QStringList{QStringLiteral("launchAtLogin")});
+}
+
+TEST(UserDefaults, AFullOrReadOnlyDiskKeepsTheOldFileAndTheNextChangeWritesEveryValue)
+{
+    SmallFileSystem fs;
+    if (!fs.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root: " << fs.error().toStdString();
+    const QString path = fs.path() + QStringLiteral("/config/defaults.json");
+    const struct {
+        const char* name;
+        std::function<bool()> begin;
+        std::function<bool()> end;
+    } faults[] = {
+        {"a full disk", [&] { return fs.fill(); },
+         [&] {
+             fs.release();
+             return true;
+         }},
+        {"a read-only folder", [&] { return fs.setReadOnly(true); }, [&] { return fs.setReadOnly(false); }},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        QFile::remove(path);
+        UserDefaults d(path);
+        d.setBool(QStringLiteral("monitoringPaused"), true);
+        const QByteArray before = readBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+
+        ASSERT_TRUE(fault.begin());
+        d.setStringList(QStringLiteral("excludedBundleIDs"), {QStringLiteral("org.example.Vault")});
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_TRUE(asideOf(path).isEmpty());
+        EXPECT_EQ(UserDefaults(path).boolean(QStringLiteral("monitoringPaused")), true);
+
+        ASSERT_TRUE(fault.end());
+        d.setBool(QStringLiteral("onboardingCompleted"), true);
+        const UserDefaults reread(path);
+        EXPECT_FALSE(reread.startedFromDamagedFile());
+        EXPECT_EQ(reread.boolean(QStringLiteral("monitoringPaused")), true);
+        EXPECT_EQ(reread.stringList(QStringLiteral("excludedBundleIDs")),
+                  QStringList{QStringLiteral("org.example.Vault")});
+        EXPECT_EQ(reread.boolean(QStringLiteral("onboardingCompleted")), true);
+    }
 }

@@ -101,3 +101,31 @@ TEST(Launch, ASecondInstanceHandsOverItsUrlAndLeaves)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.process().state(), QProcess::Running);
 }
+
+TEST(Launch, CopiesThatKeepComingFasterThanTheSaveDelayAreOnDiskWhenTheProcessIsKilled)
+{
+    TempHome home;
+    AppProcess app(home);
+    ASSERT_TRUE(app.waitUntilReady());
+    {
+        Xclip first(QStringLiteral("UTF8_STRING"), QByteArray("warm-up"));
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return textsIn(app.historyFile()).size() == 1; }, 10000));
+    }
+    // A copy every 0.3 s for 4 s, then SIGKILL: no quit save, only what the running saves wrote.
+    QStringList copied;
+    for (int i = 0; i < 14; ++i) {
+        const QByteArray text = "fast copy " + QByteArray::number(i);
+        Xclip copy(QStringLiteral("UTF8_STRING"), text);
+        ASSERT_TRUE(copy.started());
+        EventLoop::spin(300);
+        copied.append(QString::fromUtf8(text));
+    }
+    app.process().kill(); // SIGKILL
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+
+    const QStringList onDisk = textsIn(app.historyFile());
+    // Everything copied more than 2 s (and a poll) before the kill was saved.
+    for (qsizetype i = 0; i < copied.size() - 8; ++i)
+        EXPECT_TRUE(onDisk.contains(copied.at(i))) << copied.at(i).toStdString();
+}

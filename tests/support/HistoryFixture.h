@@ -26,7 +26,9 @@ class HistoryFixture : public ::testing::Test {
 protected:
     ~HistoryFixture() override { store.reset(); }
 
-    QString historyDir() const { return m_dir.filePath(QStringLiteral("Tovanelle")); }
+    QString historyDir() const { return (m_root.isEmpty() ? m_dir.path() : m_root) + QStringLiteral("/Tovanelle"); }
+    // Puts the history folder under another folder (before the first open()).
+    void placeIn(const QString& root) { m_root = root; }
     QString historyFile() const { return historyDir() + QStringLiteral("/history.json"); }
     AppSettings& settings() { return m_settings.settings(); }
 
@@ -34,7 +36,7 @@ protected:
     HistoryStore& open()
     {
         store.reset();
-        store = std::make_unique<HistoryStore>(historyDir(), settings(), clock, &sink);
+        store = std::make_unique<HistoryStore>(historyDir(), settings(), clock, &sink, scheduler);
         return *store;
     }
 
@@ -111,5 +113,8 @@ protected:
     SettingsFixture m_settings;
     ManualClock clock;
     RecordingUsageSink sink;
+    // The debounced save's scheduler; none: the main loop's.
+    Scheduler* scheduler = nullptr;
+    QString m_root;
     std::unique_ptr<HistoryStore> store;
 };
