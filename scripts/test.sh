@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (the X11 ones inside the headless desktop).
+# Installs what is missing, builds, runs every test (the X11 ones inside the headless desktop), then the
+# sanitizer pass (scripts/test-sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-exec scripts/headless-desktop.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
+scripts/headless-desktop.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
+scripts/test-sanitizers.sh

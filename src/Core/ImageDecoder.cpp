@@ -6,10 +6,10 @@
 namespace {
 std::optional<QImage> read(QImageReader& reader)
 {
-    QImageReader::setAllocationLimit(ImageDecoder::kAllocationLimitMB);
+    // The bound holds whatever the process-wide allocation limit is, which is left to Qt.
     const QSize declared = reader.size();
     if (declared.isValid()) {
-        // Four bytes a pixel is the most any format here decodes to.
+        // Four bytes a pixel, as most formats decode; deeper ones meet Qt's limit at allocation.
         const qint64 bytes = qint64(declared.width()) * qint64(declared.height()) * 4;
         if (bytes > qint64(ImageDecoder::kAllocationLimitMB) * 1024 * 1024)
             return std::nullopt;

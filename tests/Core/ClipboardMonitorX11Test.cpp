@@ -2,11 +2,11 @@
 #include "Platform/PasteboardType.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "Platform/X11/X11Workspace.h"
+#include "support/EventLoop.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 #include "support/TestClipboardOwner.h"
 #include "support/TestTextField.h"
-#include "support/EventLoop.h"
 #include "support/Xclip.h"
 
 #include <QElapsedTimer>
@@ -118,11 +118,34 @@ TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsEx
     EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
 }
 
+TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
+{
+    // The window is matched to its desktop entry by WM_CLASS, as the managers' own entries declare it.
+    QTemporaryDir entries;
+    writeFile(entries.filePath(u"applications/org.gnome.World.Secrets.desktop"_s),
+              "[Desktop Entry]\nType=Application\nName=Secrets\nExec=secrets\nStartupWMClass=SecretsWindow\n");
+    AppCatalog catalog(clock, {entries.path()}, u"en_US"_s);
+    X11Workspace desktop(catalog);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, &sink);
+    monitor->start();
+    TestTextField source({u"--app-name"_s, u"SecretsWindow"_s});
+    ASSERT_TRUE(source.waitForWindow());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return desktop.activeWindow() == source.window(); }));
+
+    const auto secret = copy(u"UTF8_STRING"_s, "a password");
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
+
+    settings().setBuiltInExclusionsEnabled(false);
+    const auto recorded = copy(u"UTF8_STRING"_s, "recorded once allowed");
+    ASSERT_EQ(texts(), QStringList{u"recorded once allowed"_s});
+    EXPECT_EQ(store->items()[0].sourceAppBundleID, u"org.gnome.World.Secrets"_s);
+}
+
 TEST_F(ClipboardMonitorX11Test, ConcealedCopiesAreSkippedUnderEveryMarker)
 {
-    for (const QString& marker :
-         {u"org.nspasteboard.ConcealedType"_s, u"x-kde-passwordManagerHint"_s,
-          u"application/x-nspasteboard-concealed-type"_s}) {
+    for (const QString& marker : {u"org.nspasteboard.ConcealedType"_s, u"x-kde-passwordManagerHint"_s,
+                                  u"application/x-nspasteboard-concealed-type"_s}) {
         SCOPED_TRACE(marker.toStdString());
         sink.events.clear();
         const auto owner = own({{u"UTF8_STRING"_s, "hunter2"}, {marker, "secret"}});
@@ -156,15 +179,21 @@ TEST_F(ClipboardMonitorX11Test, EachKindOfCopyBecomesTheRightEntry)
     const QByteArray png = HistoryFixture::png(6, 4);
     const QList<KindCase> cases = {
         {"PNG", {{u"image/png"_s, png}}, ClipKind::image, std::nullopt},
-        {"HTML with its text", {{u"text/html"_s, "<b>bold</b>"}, {u"UTF8_STRING"_s, "bold"}}, ClipKind::text,
+        {"HTML with its text",
+         {{u"text/html"_s, "<b>bold</b>"}, {u"UTF8_STRING"_s, "bold"}},
+         ClipKind::text,
          u"bold"_s},
-        {"files", {{u"text/uri-list"_s, "file:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n"}}, ClipKind::file,
+        {"files",
+         {{u"text/uri-list"_s, "file:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n"}},
+         ClipKind::file,
          u"/tmp/one.txt\n/tmp/two words.txt"_s},
         {"file icon beside the files",
          {{u"image/png"_s, png}, {u"text/uri-list"_s, "file:///tmp/icon.txt\r\n"}},
          ClipKind::file,
          u"/tmp/icon.txt"_s},
-        {"colour object", {{u"application/x-color"_s, colorChannels(0xffff, 0x8000, 0), 16}}, ClipKind::color,
+        {"colour object",
+         {{u"application/x-color"_s, colorChannels(0xffff, 0x8000, 0), 16}},
+         ClipKind::color,
          u"#FF8000"_s},
         {"colour text", {{u"text/plain;charset=utf-8"_s, "#0a0B0c"}}, ClipKind::color, u"#0a0B0c"_s},
         {"link", {{u"UTF8_STRING"_s, " https://example.com/page \n"}}, ClipKind::link, u"https://example.com/page"_s},
@@ -202,9 +231,7 @@ TEST_F(ClipboardMonitorX11Test, AnOwnerThatNeverAnswersNeitherFreezesNorRecords)
     qint64 longestGap = 0;
     QTimer heartbeat;
     heartbeat.setInterval(20);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceBeat.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
     sinceBeat.start();
     heartbeat.start();
 

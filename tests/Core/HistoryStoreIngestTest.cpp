@@ -2,6 +2,7 @@
 
 #include "support/HistoryFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -11,6 +12,19 @@
 
 namespace {
 const QString kEditor = QStringLiteral("org.example.Editor");
+
+// A field of /proc/self/status, in KiB.
+qint64 virtualMemoryKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
 
 ClipCapture typed(const QString& text, std::optional<QString> app = kEditor)
 {
@@ -299,6 +313,10 @@ TEST_F(HistoryIngestTest, ImagesGetSizesAndAThumbnailThatFitsIn320)
         {"not an image", QByteArray("definitely not a PNG"), std::nullopt, std::nullopt},
         {"a tiny file declaring 60000 x 60000",
          readFile(QStringLiteral(TOVANELLE_TEST_DATA_DIR "/huge-declared-size.png")), std::nullopt, std::nullopt},
+        // Its directory names 256 x 256; the PNG inside is 6000 x 6000, 144 MB of pixels.
+        {"an icon hiding a picture larger than Qt's default limit",
+         readFile(QStringLiteral(TOVANELLE_TEST_DATA_DIR "/icon-hiding-large-picture.ico")), std::nullopt,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +342,29 @@ TEST_F(HistoryIngestTest, ImagesGetSizesAndAThumbnailThatFitsIn320)
             EXPECT_FALSE(store->thumbnail(item).has_value());
         }
     }
+}
+
+TEST_F(HistoryIngestTest, AnImageDeclaringGigabytesIsKeptWithoutDecodingWhateverQtsLimit)
+{
+    // The declared size is refused before Qt allocates anything, even with Qt's own limit switched off.
+    const int qtLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const qint64 allowed = std::max(virtualMemoryKiB("VmPeak"), virtualMemoryKiB("VmSize") + 256 * 1024);
+    // 60000 x 60000 declared in 93 bytes: 14.4 GB of pixels.
+    const QByteArray bytes = readFile(QStringLiteral(TOVANELLE_TEST_DATA_DIR "/huge-declared-size.png"));
+    store->ingest(ClipCapture{.kind = ClipKind::image, .imageData = bytes});
+    const qint64 peakAfter = virtualMemoryKiB("VmPeak");
+    QImageReader::setAllocationLimit(qtLimit);
+
+    ASSERT_FALSE(bytes.isEmpty());
+    const ClipItem item = store->items().first();
+    EXPECT_TRUE(item.hasImage);
+    EXPECT_EQ(readFile(store->blobPath(item.id, QStringLiteral("png"))), bytes);
+    EXPECT_FALSE(item.pixelWidth.has_value());
+    EXPECT_FALSE(item.pixelHeight.has_value());
+    EXPECT_FALSE(QFileInfo::exists(store->thumbPath(item.id)));
+    // The address space, not the resident set: an allocation nobody touches is still one.
+    EXPECT_LE(peakAfter, allowed);
 }
 
 TEST_F(HistoryIngestTest, EachNewEntryIsFollowedByAPrune)

@@ -54,9 +54,9 @@ TEST(SecurityPolicy, ApplicationRules)
         {"com.agilebits.onepassword7", false, {}, std::nullopt},
         {"com.agilebits.onepassword7", false, {QStringLiteral("com.agilebits.onepassword7")}, SkipReason::excludedApp},
         {"org.keepassxc.KeePassXC", true, {}, SkipReason::excludedApp},
-        {"com.apple.passwords", true, {}, std::nullopt},  // prefixes compare case-sensitively
+        {"com.apple.passwords", true, {}, std::nullopt}, // prefixes compare case-sensitively
         {"com.1passwordextra", true, {}, SkipReason::excludedApp},
-        {"org.example.EditorPro", true, {QStringLiteral("org.example.Editor")}, std::nullopt},  // user list is exact
+        {"org.example.EditorPro", true, {QStringLiteral("org.example.Editor")}, std::nullopt}, // user list is exact
         {"org.example.Editor", true, {QStringLiteral("org.example.Editor")}, SkipReason::excludedApp},
     };
     FakePasteboard pb;
@@ -67,6 +67,59 @@ TEST(SecurityPolicy, ApplicationRules)
         f.settings().setExcludedBundleIDs(c.userList);
         EXPECT_EQ(SecurityPolicy::skipReason(pb, app(QString::fromLatin1(c.id)), f.settings()), c.expected) << c.id;
     }
+}
+
+// Real desktop-entry IDs, as distribution packages, the makers' packages, Flathub and Snap install them.
+TEST(SecurityPolicy, DesktopEntryIDsOfPasswordManagersAreExcludedAndOthersAreNot)
+{
+    const struct {
+        const char* id;
+        bool excluded;
+    } cases[] = {
+        {"1password", true},
+        {"1password_1password", true},
+        {"bitwarden", true},
+        {"bitwarden_bitwarden", true},
+        {"com.bitwarden.desktop", true},
+        {"enpass", true},
+        {"proton-pass", true},
+        {"me.proton.Pass", true},
+        {"nordpass_nordpass", true},
+        {"keepass2", true},
+        {"keepassx", true},
+        {"keepassxc", true},
+        {"keepassxc_keepassxc", true},
+        {"org.keepassxc.KeePassXC", true},
+        {"keeweb", true},
+        {"org.gnome.World.Secrets", true},
+        {"org.gnome.PasswordSafe", true},
+        {"org.gnome.seahorse.Application", true},
+        {"org.kde.kwalletmanager5", true},
+        {"org.kde.kwalletmanager", true},
+        // Neighbours in the same namespaces, and IDs that differ only in case, stay recorded.
+        {"com.github.tchx84.Flatseal", false},
+        {"org.gnome.World.PikaBackup", false},
+        {"org.gnome.TextEditor", false},
+        {"org.gnome.Settings", false},
+        {"org.kde.kwrite", false},
+        {"org.kde.kate", false},
+        {"org.mozilla.firefox", false},
+        {"firefox", false},
+        {"gedit", false},
+        {"KeePassXC", false},
+        {"Bitwarden", false},
+    };
+    FakePasteboard pb;
+    pb.set({{QStringLiteral("text/plain;charset=utf-8"), QByteArray("x")}});
+    SettingsFixture f;
+    for (const auto& c : cases) {
+        const auto expected = c.excluded ? std::optional(SkipReason::excludedApp) : std::nullopt;
+        EXPECT_EQ(SecurityPolicy::skipReason(pb, app(QString::fromLatin1(c.id)), f.settings()), expected) << c.id;
+    }
+    // The built-in list is the user's to switch off.
+    f.settings().setBuiltInExclusionsEnabled(false);
+    for (const auto& c : cases)
+        EXPECT_EQ(SecurityPolicy::skipReason(pb, app(QString::fromLatin1(c.id)), f.settings()), std::nullopt) << c.id;
 }
 
 TEST(SecurityPolicy, NoFrontmostAppOrNoIdentifierOrNoTypeList)
@@ -86,7 +139,15 @@ TEST(SecurityPolicy, ReasonTextsAndBuiltInList)
     EXPECT_EQ(SecurityPolicy::toString(SkipReason::concealed), QStringLiteral("concealed"));
     EXPECT_EQ(SecurityPolicy::toString(SkipReason::transient), QStringLiteral("transient"));
     EXPECT_EQ(SecurityPolicy::toString(SkipReason::excludedApp), QStringLiteral("excludedApp"));
-    EXPECT_EQ(SecurityPolicy::builtInExcludedBundlePrefixes().size(), 13);
-    EXPECT_EQ(SecurityPolicy::builtInExcludedBundlePrefixes().first(), QStringLiteral("com.1password"));
-    EXPECT_EQ(SecurityPolicy::builtInExcludedBundlePrefixes().last(), QStringLiteral("com.apple.Passwords"));
+    // The other system's identifiers lead the list, unchanged and in their order.
+    const QStringList otherSystem = {
+        QStringLiteral("com.1password"),       QStringLiteral("com.agilebits"),
+        QStringLiteral("com.bitwarden"),       QStringLiteral("com.8bit.bitwarden"),
+        QStringLiteral("com.dashlane"),        QStringLiteral("com.lastpass"),
+        QStringLiteral("org.keepassxc"),       QStringLiteral("in.sinew.Enpass-Desktop"),
+        QStringLiteral("com.nordpass"),        QStringLiteral("ch.protonmail.protonpass"),
+        QStringLiteral("me.proton.pass"),      QStringLiteral("com.apple.keychainaccess"),
+        QStringLiteral("com.apple.Passwords"),
+    };
+    EXPECT_EQ(SecurityPolicy::builtInExcludedBundlePrefixes().mid(0, otherSystem.size()), otherSystem);
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the tests and the history fuzz target with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
+# into build-asan/ (or $ASAN_BUILD_DIR), runs the offscreen tests, then fuzzes the history reader and store
+# for $FUZZ_SECONDS (60) seconds from the seeds in tests/fuzz/corpus. Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+start=$SECONDS
+
+BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo scripts/build.sh \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DTOVANELLE_SANITIZE=address,undefined -DTOVANELLE_BUILD_FUZZ=ON -DTOVANELLE_BUILD_BENCH=OFF \
+    -DTOVANELLE_WERROR=OFF
+
+export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure -j"$(nproc)"
+
+# New inputs go to a scratch folder, never into the seeds in the tree.
+corpus="$BUILD_DIR/fuzz-corpus"
+mkdir -p "$corpus"
+"$BUILD_DIR/tests/fuzz/fuzz_history" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 -artifact_prefix="$BUILD_DIR/" \
+    "$corpus" tests/fuzz/corpus
+echo "Sanitizer pass: $((SECONDS - start)) s"
