@@ -3,6 +3,8 @@
 namespace {
 
 // German, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Wählt aus dem Zwischenablageverlauf und fügt ein"},
     {u"menu.open", u"Tovanelle öffnen"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Erlaubt"},
     {u"common.back", u"Zurück"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Spanish, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Elige del historial del portapapeles y pega"},
     {u"menu.open", u"Abrir Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Permitido"},
     {u"common.back", u"Atrás"},
 };
+// clang-format on
 
 } // namespace
 

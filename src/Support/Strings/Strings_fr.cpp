@@ -3,6 +3,8 @@
 namespace {
 
 // French, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Choisit dans l’historique du presse-papiers et colle"},
     {u"menu.open", u"Ouvrir Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Autorisé"},
     {u"common.back", u"Retour"},
 };
+// clang-format on
 
 } // namespace
 

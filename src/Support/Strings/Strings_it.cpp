@@ -3,6 +3,8 @@
 namespace {
 
 // Italian, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Sceglie dalla cronologia degli appunti e incolla"},
     {u"menu.open", u"Apri Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Consentito"},
     {u"common.back", u"Indietro"},
 };
+// clang-format on
 
 } // namespace
 

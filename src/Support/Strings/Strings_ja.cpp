@@ -3,6 +3,8 @@
 namespace {
 
 // Japanese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"クリップボード履歴から選んでペーストします"},
     {u"menu.open", u"Tovanelle を開く"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"許可済み"},
     {u"common.back", u"戻る"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Korean, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"클립보드 기록에서 골라 붙여넣습니다"},
     {u"menu.open", u"Tovanelle 열기"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"허용됨"},
     {u"common.back", u"뒤로"},
 };
+// clang-format on
 
 } // namespace
 

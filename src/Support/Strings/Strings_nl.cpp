@@ -3,6 +3,8 @@
 namespace {
 
 // Dutch, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Kiest uit de klembordgeschiedenis en plakt"},
     {u"menu.open", u"Tovanelle openen"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Toegestaan"},
     {u"common.back", u"Terug"},
 };
+// clang-format on
 
 } // namespace
 

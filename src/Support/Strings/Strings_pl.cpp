@@ -3,6 +3,8 @@
 namespace {
 
 // Polish, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Wybiera z historii schowka i wkleja"},
     {u"menu.open", u"Otwórz Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Dozwolone"},
     {u"common.back", u"Wstecz"},
 };
+// clang-format on
 
 } // namespace
 

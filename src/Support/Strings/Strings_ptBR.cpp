@@ -3,6 +3,8 @@
 namespace {
 
 // Brazilian Portuguese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Escolhe do histórico da área de transferência e cola"},
     {u"menu.open", u"Abrir o Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Permitido"},
     {u"common.back", u"Voltar"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Russian, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Выбирает из истории буфера обмена и вставляет"},
     {u"menu.open", u"Открыть Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Разрешено"},
     {u"common.back", u"Назад"},
 };
+// clang-format on
 
 } // namespace
 

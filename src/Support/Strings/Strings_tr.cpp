@@ -3,6 +3,8 @@
 namespace {
 
 // Turkish, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Pano geçmişinden seçer ve yapıştırır"},
     {u"menu.open", u"Tovanelle’i aç"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"İzin verildi"},
     {u"common.back", u"Geri"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Simplified Chinese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"从剪贴板历史中选取并粘贴"},
     {u"menu.open", u"打开 Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"已允许"},
     {u"common.back", u"返回"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Traditional Chinese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"從剪貼簿歷史記錄中挑選並貼上"},
     {u"menu.open", u"打開 Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"已允許"},
     {u"common.back", u"返回"},
 };
+// clang-format on
 
 } // namespace
 
