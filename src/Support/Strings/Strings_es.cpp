@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Elige del historial del portapapeles y pega"},
     {u"menu.open", u"Abrir Tovanelle"},
-    {u"quenby.recent", u"Recortes recientes"},
+    {u"quenby.recent", u"Elementos recientes"},
     {u"menu.pause", u"Pausar la supervisión del portapapeles"},
     {u"menu.resume", u"Reanudar la supervisión del portapapeles"},
     {u"menu.clearAll", u"Borrar historial…"},
@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d elementos"},
     {u"hist.retention", u"Conservar elementos durante"},
     {u"hist.retentionSub", u"Los elementos más antiguos se eliminan automáticamente. Los fijados se conservan"},
-    {u"hist.retentionForever", u"Siempre"},
+    {u"hist.retentionForever", u"Indefinidamente"},
     {u"hist.retentionFmtDay", u"%d día"},
     {u"hist.retentionFmtDays", u"%d días"},
     {u"hist.copyOnly", u"Copiar en lugar de pegar"},

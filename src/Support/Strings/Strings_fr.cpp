@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d éléments"},
     {u"hist.retention", u"Conserver les éléments"},
     {u"hist.retentionSub", u"Les éléments plus anciens sont supprimés automatiquement. Les épingles sont conservées"},
-    {u"hist.retentionForever", u"Toujours"},
+    {u"hist.retentionForever", u"Indéfiniment"},
     {u"hist.retentionFmtDay", u"%d jour"},
     {u"hist.retentionFmtDays", u"%d jours"},
     {u"hist.copyOnly", u"Copier au lieu de coller"},

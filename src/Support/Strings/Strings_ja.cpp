@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"クリップボード履歴から選んでペーストします"},
     {u"menu.open", u"Tovanelle を開く"},
-    {u"quenby.recent", u"最近のクリップ"},
+    {u"quenby.recent", u"最近の項目"},
     {u"menu.pause", u"クリップボードの監視を一時停止"},
     {u"menu.resume", u"クリップボードの監視を再開"},
     {u"menu.clearAll", u"履歴を消去…"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"클립보드 기록에서 골라 붙여넣습니다"},
     {u"menu.open", u"Tovanelle 열기"},
-    {u"quenby.recent", u"최근 클립"},
+    {u"quenby.recent", u"최근 항목"},
     {u"menu.pause", u"클립보드 모니터링 일시 정지"},
     {u"menu.resume", u"클립보드 모니터링 재개"},
     {u"menu.clearAll", u"기록 지우기…"},
@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d개"},
     {u"hist.retention", u"항목 보관 기간"},
     {u"hist.retentionSub", u"오래된 항목은 자동으로 삭제됩니다. 고정된 항목은 유지됩니다"},
-    {u"hist.retentionForever", u"영구"},
+    {u"hist.retentionForever", u"무기한"},
     {u"hist.retentionFmtDay", u"%d일"},
     {u"hist.retentionFmtDays", u"%d일"},
     {u"hist.copyOnly", u"붙여넣지 않고 복사"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Kiest uit de klembordgeschiedenis en plakt"},
     {u"menu.open", u"Tovanelle openen"},
-    {u"quenby.recent", u"Recente knipsels"},
+    {u"quenby.recent", u"Recente items"},
     {u"menu.pause", u"Klembordbewaking pauzeren"},
     {u"menu.resume", u"Klembordbewaking hervatten"},
     {u"menu.clearAll", u"Geschiedenis wissen…"},
@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d items"},
     {u"hist.retention", u"Items bewaren gedurende"},
     {u"hist.retentionSub", u"Oudere items worden automatisch verwijderd. Vastgezette blijven bewaard"},
-    {u"hist.retentionForever", u"Altijd"},
+    {u"hist.retentionForever", u"Onbeperkt"},
     {u"hist.retentionFmtDay", u"%d dag"},
     {u"hist.retentionFmtDays", u"%d dagen"},
     {u"hist.copyOnly", u"Kopiëren in plaats van plakken"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Wybiera z historii schowka i wkleja"},
     {u"menu.open", u"Otwórz Tovanelle"},
-    {u"quenby.recent", u"Ostatnie wycinki"},
+    {u"quenby.recent", u"Ostatnie elementy"},
     {u"menu.pause", u"Wstrzymaj monitorowanie schowka"},
     {u"menu.resume", u"Wznów monitorowanie schowka"},
     {u"menu.clearAll", u"Wyczyść historię…"},
@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d elementów"},
     {u"hist.retention", u"Przechowuj elementy przez"},
     {u"hist.retentionSub", u"Starsze elementy są usuwane automatycznie. Przypięte zostają"},
-    {u"hist.retentionForever", u"Zawsze"},
+    {u"hist.retentionForever", u"Bezterminowo"},
     {u"hist.retentionFmtDay", u"%d dzień"},
     {u"hist.retentionFmtDays", u"%d dni"},
     {u"hist.copyOnly", u"Kopiuj zamiast wklejać"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Выбирает из истории буфера обмена и вставляет"},
     {u"menu.open", u"Открыть Tovanelle"},
-    {u"quenby.recent", u"Недавние фрагменты"},
+    {u"quenby.recent", u"Недавние элементы"},
     {u"menu.pause", u"Приостановить отслеживание буфера обмена"},
     {u"menu.resume", u"Возобновить отслеживание буфера обмена"},
     {u"menu.clearAll", u"Очистить историю…"},
@@ -64,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d элементов"},
     {u"hist.retention", u"Хранить элементы"},
     {u"hist.retentionSub", u"Старые элементы удаляются автоматически. Закреплённые сохраняются"},
-    {u"hist.retentionForever", u"Всегда"},
+    {u"hist.retentionForever", u"Бессрочно"},
     {u"hist.retentionFmtDay", u"%d день"},
     {u"hist.retentionFmtDays", u"%d дней"},
     {u"hist.copyOnly", u"Копировать вместо вставки"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"从剪贴板历史中选取并粘贴"},
     {u"menu.open", u"打开 Tovanelle"},
-    {u"quenby.recent", u"最近的剪贴内容"},
+    {u"quenby.recent", u"最近的项目"},
     {u"menu.pause", u"暂停剪贴板监控"},
     {u"menu.resume", u"恢复剪贴板监控"},
     {u"menu.clearAll", u"清除历史记录…"},

@@ -8,7 +8,7 @@ namespace {
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"從剪貼簿歷史記錄中挑選並貼上"},
     {u"menu.open", u"打開 Tovanelle"},
-    {u"quenby.recent", u"最近的剪貼內容"},
+    {u"quenby.recent", u"最近的項目"},
     {u"menu.pause", u"暫停剪貼簿監控"},
     {u"menu.resume", u"恢復剪貼簿監控"},
     {u"menu.clearAll", u"清除歷史記錄…"},
