@@ -108,7 +108,7 @@ constexpr Strings::Entry entries[] = {
     {u"palette.justNow", u"az önce"},
     {u"filter.all", u"Tümü"},
     {u"filter.text", u"Metin"},
-    {u"filter.image", u"Görüntü"},
+    {u"filter.image", u"Resim"},
     {u"filter.link", u"Bağlantı"},
     {u"filter.file", u"Dosya"},
     {u"filter.color", u"Renk"},
