@@ -169,3 +169,42 @@ TEST(LocalizationTables, FilledTextsReadAsInTheLanguage)
     EXPECT_EQ(LocalizationTables::table(AppLanguage::en).value(QStringLiteral("palette.emptyBody")),
               QStringLiteral("Copy something and it will appear here.\nOpen this window anytime with ⌘⇧V."));
 }
+
+TEST(LocalizationTables, SampleRowsAreKeptExactly)
+{
+    struct Row {
+        AppLanguage language;
+        const char* limit;
+        const char* day;
+        const char* days;
+        const char* version;
+        const char* open;
+    };
+    const Row rows[] = {
+        {AppLanguage::en, "%d items", "%d day", "%d days", "Version %@", "Open Tovanelle"},
+        {AppLanguage::ja, "%d 件", "%d 日", "%d 日", "バージョン %@", "Tovanelle を開く"},
+        {AppLanguage::ko, "%d개", "%d일", "%d일", "버전 %@", "Tovanelle 열기"},
+        {AppLanguage::zhHans, "%d 项", "%d 天", "%d 天", "版本 %@", "打开 Tovanelle"},
+        {AppLanguage::zhHant, "%d 項", "%d 天", "%d 天", "版本 %@", "打開 Tovanelle"},
+        {AppLanguage::de, "%d Einträge", "%d Tag", "%d Tage", "Version %@", "Tovanelle öffnen"},
+        {AppLanguage::fr, "%d éléments", "%d jour", "%d jours", "Version %@", "Ouvrir Tovanelle"},
+        {AppLanguage::es, "%d elementos", "%d día", "%d días", "Versión %@", "Abrir Tovanelle"},
+        {AppLanguage::ptBR, "%d itens", "%d dia", "%d dias", "Versão %@", "Abrir o Tovanelle"},
+        {AppLanguage::ru, "%d элементов", "%d день", "%d дней", "Версия %@", "Открыть Tovanelle"},
+        {AppLanguage::it, "%d elementi", "%d giorno", "%d giorni", "Versione %@", "Apri Tovanelle"},
+        {AppLanguage::nl, "%d items", "%d dag", "%d dagen", "Versie %@", "Tovanelle openen"},
+        {AppLanguage::pl, "%d elementów", "%d dzień", "%d dni", "Wersja %@", "Otwórz Tovanelle"},
+        {AppLanguage::tr, "%d öge", "%d gün", "%d gün", "Sürüm %@", "Tovanelle’i aç"},
+    };
+    ASSERT_EQ(std::size(rows), AppLanguages::allCases().size());
+    for (const Row& row : rows) {
+        const LocalizationTables::Table& table = LocalizationTables::table(row.language);
+        const std::pair<const char*, const char*> texts[] = {{"hist.limitFmt", row.limit},
+                                                             {"hist.retentionFmtDay", row.day},
+                                                             {"hist.retentionFmtDays", row.days},
+                                                             {"about.version", row.version},
+                                                             {"menu.open", row.open}};
+        for (const auto& [key, text] : texts)
+            EXPECT_EQ(table.value(QLatin1String(key)).toStdString(), text) << nameOf(row.language) << " " << key;
+    }
+}

@@ -182,7 +182,7 @@ TEST_F(PreviewPaneTest, TextsFollowTheInterfaceLanguage)
     EXPECT_TRUE(labelTexts().contains(QStringLiteral("3 characters")));
     l10n.apply(QStringLiteral("de"));
     p.retranslate();
-    EXPECT_TRUE(labelTexts().contains(QStringLiteral("3 Zeichen")));
+    EXPECT_TRUE(labelTexts().contains(QStringLiteral("Zeichen: 3")));
     p.setItem(item);
     EXPECT_TRUE(labelTexts().contains(QStringLiteral("Bild")));
 }

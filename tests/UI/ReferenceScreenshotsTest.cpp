@@ -1,10 +1,13 @@
 #include "Core/TesterModeSwitch.h"
 #include "Platform/UserDefaults.h"
+#include "Support/AppLanguage.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/L10n.h"
 #include "Support/Theme.h"
 #include "UI/KVDropdown.h"
 #include "UI/KVPillButton.h"
+#include "UI/PaletteChip.h"
+#include "UI/PaletteView.h"
 #include "UI/Settings/AppIconView.h"
 #include "UI/Settings/FooterNote.h"
 #include "UI/Settings/KeyComboChips.h"
@@ -17,9 +20,11 @@
 #include "UI/Style.h"
 #include "UI/Symbols.h"
 #include "support/ManualClock.h"
+#include "support/PaletteFixture.h"
 #include "support/PaletteScope.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -57,10 +62,7 @@ int distinctColours(const QImage& image)
 
 class SymbolSheet : public QWidget {
 public:
-    SymbolSheet()
-    {
-        setFixedSize(40 * 6 + 20, 40 * int((Symbols::names().size() + 5) / 6) + 20);
-    }
+    SymbolSheet() { setFixedSize(40 * 6 + 20, 40 * int((Symbols::names().size() + 5) / 6) + 20); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -78,7 +80,7 @@ private:
     static bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 };
 
-}  // namespace
+} // namespace
 
 class ReferenceScreenshotsTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -102,7 +104,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    auto* sidebar = new VisualEffectView(VisualEffectView::Material::sidebar, VisualEffectView::BlendingMode::behindWindow);
+    auto* sidebar =
+        new VisualEffectView(VisualEffectView::Material::sidebar, VisualEffectView::BlendingMode::behindWindow);
     sidebar->setFixedWidth(220);
     auto* sidebarColumn = new QVBoxLayout(sidebar);
     sidebarColumn->addStretch();
@@ -116,21 +119,23 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     stack->setSpacing(14);
 
     auto* hotkey = new SettingsCard;
-    hotkey->addWidget(new SettingsRow(QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"),
-                                      QFont::Normal,
-                                      new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")})));
+    hotkey->addWidget(new SettingsRow(
+        QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"), QFont::Normal,
+        new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")})));
     stack->addWidget(hotkey);
 
     auto* pickers = new SettingsCard;
-    auto* language = new KVDropdown({{QString(), QStringLiteral("System")}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
-                                    QStringLiteral("de"));
+    auto* language =
+        new KVDropdown({{QString(), QStringLiteral("System")}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
+                       QStringLiteral("de"));
     language->setFixedSize(180, 28);
-    pickers->addWidget(new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"),
-                                       QFont::Normal, language));
+    pickers->addWidget(
+        new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"), QFont::Normal, language));
     pickers->addWidget(new RowDivider);
-    pickers->addWidget(new SettingsRow(QStringLiteral("Accessibility"),
-                                       QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
-                                       QFont::Normal, new PermissionStatusBadge(true, l10n)));
+    pickers->addWidget(
+        new SettingsRow(QStringLiteral("Accessibility"),
+                        QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
+                        QFont::Normal, new PermissionStatusBadge(true, l10n)));
     pickers->addWidget(new RowDivider);
     pickers->addWidget(new SettingsRow(QStringLiteral("Not yet"), std::nullopt, QFont::Normal,
                                        new PermissionStatusBadge(false, l10n)));
@@ -147,9 +152,10 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     buttons->addWidget(new SettingsRow(QStringLiteral("someone@example.com"), std::nullopt, QFont::DemiBold, allow));
     stack->addWidget(buttons);
 
-    stack->addWidget(new FooterNote(QStringLiteral("Everything you copy stays on this computer. Tovanelle sends nothing anywhere.")));
-    stack->addWidget(new FooterNote(QStringLiteral("Warning: with this off, copies from password managers may be recorded."),
-                                    Theme::warn()));
+    stack->addWidget(new FooterNote(
+        QStringLiteral("Everything you copy stays on this computer. Tovanelle sends nothing anywhere.")));
+    stack->addWidget(new FooterNote(
+        QStringLiteral("Warning: with this off, copies from password managers may be recorded."), Theme::warn()));
     auto* about = new QHBoxLayout;
     about->addWidget(new AppIconView(72));
     about->addStretch();
@@ -160,7 +166,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
-    const QString path = screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
+    const QString path =
+        screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_GT(distinctColours(image), 20);
 
@@ -168,7 +175,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     auto* menu = language->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QString menuPath = screenshotPath(dark ? QStringLiteral("dropdown-dark.png") : QStringLiteral("dropdown-light.png"));
+    const QString menuPath =
+        screenshotPath(dark ? QStringLiteral("dropdown-dark.png") : QStringLiteral("dropdown-light.png"));
     ASSERT_TRUE(menu->grab().save(menuPath)) << menuPath.toStdString();
     menu->close();
 }
@@ -179,10 +187,62 @@ TEST_P(ReferenceScreenshotsTest, SymbolSheet)
     PaletteScope scope(dark);
     SymbolSheet sheet;
     const QImage image = sheet.grab().toImage();
-    const QString path = screenshotPath(dark ? QStringLiteral("symbols-dark.png") : QStringLiteral("symbols-light.png"));
+    const QString path =
+        screenshotPath(dark ? QStringLiteral("symbols-dark.png") : QStringLiteral("symbols-light.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_GT(distinctColours(image), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ReferenceScreenshotsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "dark" : "light"; });
+
+// The palette in each interface language with a three-digit count on every chip, the widest the counts get
+// in practice: every chip must get the width it asks for within the row, or it cuts its label or count.
+class PaletteChipsScreenshotsTest : public PaletteFixture, public ::testing::WithParamInterface<AppLanguage> {
+protected:
+    // 100 entries of each kind, 500 in all; the 100 texts are pinned.
+    QList<ClipItem> threeDigitHistory() const
+    {
+        QList<ClipItem> items;
+        for (int i = 0; i < 100; ++i) {
+            const QString n = QString::number(i);
+            items.append(entryOf(ClipKind::text, QStringLiteral("Note ") + n, i, true));
+            items.append(imageEntry(std::nullopt));
+            items.append(entryOf(ClipKind::link, QStringLiteral("https://example.org/") + n, i));
+            items.append(fileEntry({QStringLiteral("/home/user/file-") + n + QStringLiteral(".txt")}));
+            items.append(colourEntry(QStringLiteral("#%1").arg(i * 2, 6, 16, QLatin1Char('0'))));
+        }
+        return items;
+    }
+};
+
+TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
+{
+    const QString code = AppLanguages::toString(GetParam());
+    openWith(threeDigitHistory());
+    PaletteView view(*model, l10n, settings(), *store, icons, dates);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    l10n.apply(code);
+    QApplication::processEvents(); // the relayout after the new labels
+
+    const QList<PaletteChip*>& chips = view.chips();
+    for (const PaletteChip* chip : chips) {
+        const std::string where = code.toStdString() + " " + chip->label().toStdString();
+        EXPECT_EQ(chip->countText().size(), 3) << where;
+        EXPECT_EQ(chip->width(), chip->sizeHint().width()) << where;
+    }
+    const QWidget* row = chips.last()->parentWidget();
+    const int rowEnd = row->width() - row->layout()->contentsMargins().right();
+    EXPECT_LE(chips.last()->geometry().right() + 1, rowEnd) << code.toStdString();
+
+    const QString path = screenshotPath(QStringLiteral("palette-chips-") + code);
+    ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PaletteChipsScreenshotsTest, ::testing::ValuesIn(AppLanguages::allCases()),
+                         [](const ::testing::TestParamInfo<AppLanguage>& param) {
+                             std::string name = AppLanguages::toString(param.param).toStdString();
+                             std::erase(name, '-');
+                             return name;
+                         });

@@ -3,6 +3,8 @@
 namespace {
 
 // German, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Wählt aus dem Zwischenablageverlauf und fügt ein"},
     {u"menu.open", u"Tovanelle öffnen"},
@@ -44,13 +46,13 @@ constexpr Strings::Entry entries[] = {
     {u"gen.languageSub", u"Sprache der App-Oberfläche"},
     {u"gen.launchLogin", u"Tovanelle bei der Anmeldung starten"},
     {u"gen.axNote", u"Ohne die Berechtigung für Bedienungshilfen kopiert Tovanelle deine Auswahl in die Zwischenablage und du drückst ⌘V selbst. Erteile sie, damit Tovanelle direkt einfügen kann."},
-    {u"gen.footer", u"Alles, was du kopierst, bleibt auf diesem Mac. Tovanelle sendet nichts irgendwohin."},
+    {u"gen.footer", u"Alles, was du kopierst, bleibt auf diesem Mac. Tovanelle sendet keine Daten nach außen."},
     {u"gen.autoUpdate", u"Automatisch nach Updates suchen"},
     {u"gen.autoUpdateSub", u"Automatisch nach neuen Versionen suchen"},
     {u"gen.crashReports", u"Absturzberichte senden"},
     {u"gen.crashReportsSub", u"Nur Diagnosedaten – keine persönlichen Daten und nie deine Zwischenablage. Du kannst das jederzeit ausschalten."},
     {u"priv.improve", u"Hilf, Tovanelle zu verbessern"},
-    {u"priv.improveSub", u"Sendet anonyme Statistiken wie den Einfügeerfolg und die Ziel-App, um das Produkt zu verbessern. Inhalte der Zwischenablage werden nie gesendet. Es sind keine persönlich identifizierenden Informationen enthalten. Du kannst das jederzeit ausschalten"},
+    {u"priv.improveSub", u"Sendet anonyme Statistiken wie den Einfügeerfolg und die Ziel-App, um das Produkt zu verbessern. Inhalte der Zwischenablage werden nie gesendet. Personenbezogene Daten werden nicht übertragen. Du kannst das jederzeit ausschalten"},
     {u"tab.permissions", u"Berechtigungen"},
     {u"sub.permissions", u"Drückt ⌘V für dich, um direkt einzufügen. Liest nie deinen Bildschirm oder deine Tastatureingaben"},
     {u"perm.ax", u"Bedienungshilfen"},
@@ -119,8 +121,8 @@ constexpr Strings::Entry entries[] = {
     {u"hint.filter", u"Filter"},
     {u"toast.copied", u"Kopiert"},
     {u"toast.copiedManualPaste", u"Kopiert – drücke ⌘V zum Einfügen"},
-    {u"preview.chars", u"%d Zeichen"},
-    {u"preview.files", u"%d Dateien"},
+    {u"preview.chars", u"Zeichen: %d"},
+    {u"preview.files", u"Dateien: %d"},
     {u"about.tagline", u"Alles, was du kopierst, sofort zurück."},
     {u"about.version", u"Version %@"},
     {u"onb.welcomeBody", u"Tovanelle merkt sich, was du kopierst – Text, Bilder, Links, Dateien und Farben – und holt es mit einem Tastendruck zurück. Alles bleibt auf diesem Mac. Nichts wird je hochgeladen."},
@@ -128,7 +130,7 @@ constexpr Strings::Entry entries[] = {
     {u"onb.permTitle", u"Eine optionale Berechtigung"},
     {u"onb.openSettings", u"Keine Abfrage? Systemeinstellungen öffnen"},
     {u"onb.skipPerm", u"Vorerst überspringen"},
-    {u"onb.waiting", u"Warte auf die Berechtigung – geht automatisch weiter, sobald sie erteilt ist"},
+    {u"onb.waiting", u"Warten auf Berechtigung – geht automatisch weiter, sobald sie erteilt ist"},
     {u"onb.tutTitle", u"So funktioniert’s"},
     {u"onb.tutBody", u"Kopiere wie gewohnt. Wenn du etwas zurückbrauchst:"},
     {u"onb.tutOpen", u"Zwischenablageverlauf öffnen"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Erlaubt"},
     {u"common.back", u"Zurück"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // English: every other language follows this key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Picks from the clipboard history and pastes"},
     {u"menu.open", u"Open Tovanelle"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Allowed"},
     {u"common.back", u"Back"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,10 +3,12 @@
 namespace {
 
 // Spanish, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Elige del historial del portapapeles y pega"},
     {u"menu.open", u"Abrir Tovanelle"},
-    {u"quenby.recent", u"Recortes recientes"},
+    {u"quenby.recent", u"Elementos recientes"},
     {u"menu.pause", u"Pausar la supervisión del portapapeles"},
     {u"menu.resume", u"Reanudar la supervisión del portapapeles"},
     {u"menu.clearAll", u"Borrar historial…"},
@@ -43,7 +45,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.language", u"Idioma"},
     {u"gen.languageSub", u"Idioma de la interfaz de la app"},
     {u"gen.launchLogin", u"Abrir Tovanelle al iniciar sesión"},
-    {u"gen.axNote", u"Sin el permiso de accesibilidad, Tovanelle copia tu selección al portapapeles y tú pulsas ⌘V. Concédelo para que Tovanelle pegue directamente."},
+    {u"gen.axNote", u"Sin el permiso de accesibilidad, Tovanelle copia tu selección al portapapeles y tienes que pulsar ⌘V tú mismo. Concédelo para que Tovanelle pegue directamente."},
     {u"gen.footer", u"Todo lo que copias se queda en este Mac. Tovanelle no envía nada a ningún sitio."},
     {u"gen.autoUpdate", u"Buscar actualizaciones automáticamente"},
     {u"gen.autoUpdateSub", u"Buscar nuevas versiones automáticamente"},
@@ -62,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d elementos"},
     {u"hist.retention", u"Conservar elementos durante"},
     {u"hist.retentionSub", u"Los elementos más antiguos se eliminan automáticamente. Los fijados se conservan"},
-    {u"hist.retentionForever", u"Siempre"},
+    {u"hist.retentionForever", u"Indefinidamente"},
     {u"hist.retentionFmtDay", u"%d día"},
     {u"hist.retentionFmtDays", u"%d días"},
     {u"hist.copyOnly", u"Copiar en lugar de pegar"},
@@ -70,7 +72,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.moveTop", u"Mover los elementos pegados arriba"},
     {u"hist.moveTopSub", u"Los elementos usados recientemente aparecen primero"},
     {u"hist.plain", u"Pegar siempre como texto sin formato"},
-    {u"hist.plainSub", u"Quita el formato en cada pegado. ⌥↩ pega entonces con formato"},
+    {u"hist.plainSub", u"Quita el formato cada vez que pegas. En ese caso, ⌥↩ pega con formato"},
     {u"hist.restore", u"Restaurar el portapapeles tras pegar"},
     {u"hist.restoreSub", u"Vuelve a poner el contenido anterior del portapapeles después de pegar"},
     {u"hist.restoreDisabledSub", u"No se usa mientras «Copiar en lugar de pegar» está activado"},
@@ -119,8 +121,8 @@ constexpr Strings::Entry entries[] = {
     {u"hint.filter", u"Filtrar"},
     {u"toast.copied", u"Copiado"},
     {u"toast.copiedManualPaste", u"Copiado: pulsa ⌘V para pegar"},
-    {u"preview.chars", u"%d caracteres"},
-    {u"preview.files", u"%d archivos"},
+    {u"preview.chars", u"Caracteres: %d"},
+    {u"preview.files", u"Archivos: %d"},
     {u"about.tagline", u"Todo lo que copias, de vuelta al instante."},
     {u"about.version", u"Versión %@"},
     {u"onb.welcomeBody", u"Tovanelle recuerda lo que copias (textos, imágenes, enlaces, archivos y colores) y te lo devuelve con una sola pulsación. Todo se queda en este Mac. Nunca se sube nada."},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Permitido"},
     {u"common.back", u"Atrás"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // French, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Choisit dans l’historique du presse-papiers et colle"},
     {u"menu.open", u"Ouvrir Tovanelle"},
@@ -29,7 +31,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.add", u"Ajouter"},
     {u"common.cancel", u"Annuler"},
     {u"common.grant", u"Autoriser"},
-    {u"common.checkNow", u"Vérifier maintenant"},
+    {u"common.checkNow", u"Vérifier"},
     {u"acct.signedOutTitle", u"Non connecté"},
     {u"acct.signedOutBody", u"Connectez-vous pour synchroniser vos réglages entre vos Mac."},
     {u"acct.signIn", u"Se connecter"},
@@ -60,9 +62,9 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limit", u"Taille de l’historique"},
     {u"hist.limitSub", u"Les éléments les plus anciens sont supprimés en premier. Les éléments épinglés ne comptent pas"},
     {u"hist.limitFmt", u"%d éléments"},
-    {u"hist.retention", u"Conserver les éléments"},
-    {u"hist.retentionSub", u"Les éléments plus anciens sont supprimés automatiquement. Les épingles sont conservées"},
-    {u"hist.retentionForever", u"Toujours"},
+    {u"hist.retention", u"Durée de conservation"},
+    {u"hist.retentionSub", u"Les éléments plus anciens sont supprimés automatiquement. Les éléments épinglés sont conservés"},
+    {u"hist.retentionForever", u"Indéfiniment"},
     {u"hist.retentionFmtDay", u"%d jour"},
     {u"hist.retentionFmtDays", u"%d jours"},
     {u"hist.copyOnly", u"Copier au lieu de coller"},
@@ -73,16 +75,16 @@ constexpr Strings::Entry entries[] = {
     {u"hist.plainSub", u"Supprime la mise en forme à chaque collage. ⌥↩ colle alors avec la mise en forme"},
     {u"hist.restore", u"Restaurer le presse-papiers après le collage"},
     {u"hist.restoreSub", u"Remet le contenu précédent du presse-papiers après le collage"},
-    {u"hist.restoreDisabledSub", u"Inutilisé tant que « Copier au lieu de coller » est activé"},
+    {u"hist.restoreDisabledSub", u"Sans effet tant que « Copier au lieu de coller » est activé"},
     {u"hist.clearQuit", u"Effacer l’historique en quittant"},
-    {u"hist.clearQuitSub", u"Supprime tous les éléments non épinglés quand Tovanelle quitte"},
+    {u"hist.clearQuitSub", u"Supprime tous les éléments non épinglés lorsque vous quittez Tovanelle"},
     {u"hist.clearNow", u"Effacer l’historique"},
     {u"hist.clearNowSub", u"Supprimer maintenant les éléments enregistrés"},
     {u"hist.clearButton", u"Effacer…"},
     {u"hist.footer", u"L’historique est stocké localement dans ~/Library/Application Support/Tovanelle et ne quitte jamais ce Mac."},
     {u"clear.title", u"Effacer l’historique du presse-papiers ?"},
     {u"clear.body", u"Cette action est irréversible. Vous pouvez conserver vos éléments épinglés."},
-    {u"clear.keepPins", u"Effacer (garder les épingles)"},
+    {u"clear.keepPins", u"Effacer (garder les épinglés)"},
     {u"clear.all", u"Tout effacer"},
     {u"priv.pause", u"Suspendre la surveillance"},
     {u"priv.pauseSub", u"Arrêter temporairement l’enregistrement des nouvelles copies"},
@@ -119,8 +121,8 @@ constexpr Strings::Entry entries[] = {
     {u"hint.filter", u"Filtrer"},
     {u"toast.copied", u"Copié"},
     {u"toast.copiedManualPaste", u"Copié — appuyez sur ⌘V pour coller"},
-    {u"preview.chars", u"%d caractères"},
-    {u"preview.files", u"%d fichiers"},
+    {u"preview.chars", u"Caractères : %d"},
+    {u"preview.files", u"Fichiers : %d"},
     {u"about.tagline", u"Tout ce que vous copiez, de retour en un instant."},
     {u"about.version", u"Version %@"},
     {u"onb.welcomeBody", u"Tovanelle retient ce que vous copiez — textes, images, liens, fichiers et couleurs — et vous le rend d’une seule touche. Tout reste sur ce Mac. Rien n’est jamais envoyé en ligne."},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Autorisé"},
     {u"common.back", u"Retour"},
 };
+// clang-format on
 
 } // namespace
 

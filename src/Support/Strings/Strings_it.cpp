@@ -3,6 +3,8 @@
 namespace {
 
 // Italian, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Sceglie dalla cronologia degli appunti e incolla"},
     {u"menu.open", u"Apri Tovanelle"},
@@ -21,7 +23,7 @@ constexpr Strings::Entry entries[] = {
     {u"tab.account", u"Account"},
     {u"tab.about", u"Informazioni"},
     {u"sub.general", u"Scorciatoia, permesso e lingua"},
-    {u"sub.history", u"Capacità, conservazione e comportamento dell’incolla"},
+    {u"sub.history", u"Capacità, conservazione e modalità di incollaggio"},
     {u"sub.privacy", u"Cosa non viene mai registrato"},
     {u"sub.account", u"Accesso al cloud e sincronizzazione"},
     {u"sub.about", u"Informazioni su Tovanelle"},
@@ -43,14 +45,14 @@ constexpr Strings::Entry entries[] = {
     {u"gen.language", u"Lingua"},
     {u"gen.languageSub", u"Lingua dell’interfaccia dell’app"},
     {u"gen.launchLogin", u"Avvia Tovanelle al login"},
-    {u"gen.axNote", u"Senza il permesso di Accessibilità, Tovanelle copia la selezione negli appunti e premi tu ⌘V. Concedilo per permettere a Tovanelle di incollare direttamente."},
+    {u"gen.axNote", u"Senza il permesso di Accessibilità, Tovanelle copia la selezione negli appunti e devi premere tu ⌘V. Concedilo per permettere a Tovanelle di incollare direttamente."},
     {u"gen.footer", u"Tutto ciò che copi resta su questo Mac. Tovanelle non invia nulla da nessuna parte."},
     {u"gen.autoUpdate", u"Controlla automaticamente gli aggiornamenti"},
     {u"gen.autoUpdateSub", u"Cerca automaticamente nuove versioni"},
     {u"gen.crashReports", u"Invia rapporti sugli arresti anomali"},
     {u"gen.crashReportsSub", u"Solo dati diagnostici — nessun dato personale e mai i tuoi appunti. Puoi disattivarlo in qualsiasi momento."},
     {u"priv.improve", u"Aiuta a migliorare Tovanelle"},
-    {u"priv.improveSub", u"Invia statistiche anonime, come la riuscita degli incolla e l’app di destinazione, per aiutare a migliorare il prodotto. Il contenuto degli appunti non viene mai inviato. Non è inclusa alcuna informazione che permetta di identificarti. Puoi disattivarlo in qualsiasi momento"},
+    {u"priv.improveSub", u"Invia statistiche anonime, come la riuscita degli incollaggi e l’app di destinazione, per aiutare a migliorare il prodotto. Il contenuto degli appunti non viene mai inviato. Non è inclusa alcuna informazione che permetta di identificarti. Puoi disattivarlo in qualsiasi momento"},
     {u"tab.permissions", u"Permessi"},
     {u"sub.permissions", u"Preme ⌘V al posto tuo per incollare direttamente. Non legge mai lo schermo né quello che digiti"},
     {u"perm.ax", u"Accessibilità"},
@@ -70,10 +72,10 @@ constexpr Strings::Entry entries[] = {
     {u"hist.moveTop", u"Sposta in cima gli elementi incollati"},
     {u"hist.moveTopSub", u"Gli elementi usati di recente tornano per primi"},
     {u"hist.plain", u"Incolla sempre come testo semplice"},
-    {u"hist.plainSub", u"Rimuove la formattazione a ogni incolla. ⌥↩ incolla allora con la formattazione"},
-    {u"hist.restore", u"Ripristina gli appunti dopo l’incolla"},
+    {u"hist.plainSub", u"Rimuove la formattazione ogni volta che incolli. In tal caso, ⌥↩ incolla con la formattazione"},
+    {u"hist.restore", u"Ripristina gli appunti dopo aver incollato"},
     {u"hist.restoreSub", u"Rimette il contenuto precedente degli appunti dopo aver incollato"},
-    {u"hist.restoreDisabledSub", u"Non usato mentre “Copia invece di incollare” è attivo"},
+    {u"hist.restoreDisabledSub", u"Non disponibile quando “Copia invece di incollare” è attivo"},
     {u"hist.clearQuit", u"Cancella la cronologia all’uscita"},
     {u"hist.clearQuitSub", u"Rimuove tutti gli elementi non fissati quando Tovanelle si chiude"},
     {u"hist.clearNow", u"Cancella cronologia"},
@@ -119,8 +121,8 @@ constexpr Strings::Entry entries[] = {
     {u"hint.filter", u"Filtro"},
     {u"toast.copied", u"Copiato"},
     {u"toast.copiedManualPaste", u"Copiato — premi ⌘V per incollare"},
-    {u"preview.chars", u"%d caratteri"},
-    {u"preview.files", u"%d file"},
+    {u"preview.chars", u"Caratteri: %d"},
+    {u"preview.files", u"File: %d"},
     {u"about.tagline", u"Tutto ciò che copi, subito di nuovo a portata di mano."},
     {u"about.version", u"Versione %@"},
     {u"onb.welcomeBody", u"Tovanelle ricorda ciò che copi — testo, immagini, link, file e colori — e te lo restituisce con un solo tasto. Tutto resta su questo Mac. Nulla viene mai caricato online."},
@@ -136,7 +138,7 @@ constexpr Strings::Entry entries[] = {
     {u"onb.tutPlain", u"Incolla senza formattazione"},
     {u"onb.tutPin", u"Fissa ciò che riusi spesso"},
     {u"onb.improveTitle", u"Aiuta a migliorare Tovanelle"},
-    {u"onb.improveBody", u"Invia statistiche anonime, come la riuscita degli incolla e l’app di destinazione, per aiutare a migliorare il prodotto. Il contenuto degli appunti non viene mai inviato"},
+    {u"onb.improveBody", u"Invia statistiche anonime, come la riuscita degli incollaggi e l’app di destinazione, per aiutare a migliorare il prodotto. Il contenuto degli appunti non viene mai inviato"},
     {u"onb.crashTitle", u"Invia rapporti sugli arresti anomali"},
     {u"onb.crashBody", u"Solo dati diagnostici — mai i tuoi appunti. Puoi cambiarlo quando vuoi nelle Impostazioni."},
     {u"menu.guide", u"Guida introduttiva"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Consentito"},
     {u"common.back", u"Indietro"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,10 +3,12 @@
 namespace {
 
 // Japanese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"クリップボード履歴から選んでペーストします"},
     {u"menu.open", u"Tovanelle を開く"},
-    {u"quenby.recent", u"最近のクリップ"},
+    {u"quenby.recent", u"最近の項目"},
     {u"menu.pause", u"クリップボードの監視を一時停止"},
     {u"menu.resume", u"クリップボードの監視を再開"},
     {u"menu.clearAll", u"履歴を消去…"},
@@ -43,7 +45,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.language", u"言語"},
     {u"gen.languageSub", u"アプリの表示言語"},
     {u"gen.launchLogin", u"ログイン時に Tovanelle を起動"},
-    {u"gen.axNote", u"アクセシビリティの権限がない場合、Tovanelle は選択した項目をクリップボードにコピーし、⌘V はご自身で押していただきます。許可すると、Tovanelle が直接ペーストできます。"},
+    {u"gen.axNote", u"アクセシビリティの権限がない場合、Tovanelle は選択した項目をクリップボードにコピーし、⌘V は手動で押す必要があります。許可すると、Tovanelle が直接ペーストできます。"},
     {u"gen.footer", u"コピーしたものはすべてこの Mac に残ります。Tovanelle はどこにも何も送信しません。"},
     {u"gen.autoUpdate", u"アップデートを自動的に確認"},
     {u"gen.autoUpdateSub", u"新しいバージョンを自動的に確認します"},
@@ -58,10 +60,10 @@ constexpr Strings::Entry entries[] = {
     {u"perm.granted", u"許可済み"},
     {u"perm.notGranted", u"未許可"},
     {u"hist.limit", u"履歴の件数"},
-    {u"hist.limitSub", u"古い項目から削除されます。ピン留めした項目は数えません"},
+    {u"hist.limitSub", u"古い項目から削除されます。ピン留めした項目は件数に含まれません"},
     {u"hist.limitFmt", u"%d 件"},
     {u"hist.retention", u"保存期間"},
-    {u"hist.retentionSub", u"古い項目は自動的に削除されます。ピン留めは残ります"},
+    {u"hist.retentionSub", u"古い項目は自動的に削除されます。ピン留めした項目は残ります"},
     {u"hist.retentionForever", u"無期限"},
     {u"hist.retentionFmtDay", u"%d 日"},
     {u"hist.retentionFmtDays", u"%d 日"},
@@ -92,7 +94,7 @@ constexpr Strings::Entry entries[] = {
     {u"priv.builtIn", u"パスワードマネージャを除外"},
     {u"priv.builtInSub", u"既知のパスワードマネージャでのコピーを記録しません"},
     {u"priv.builtInShow", u"リストを表示"},
-    {u"priv.builtInWarn", u"注意: これをオフにすると、内容を機密としてマークしないパスワードマネージャからのコピーが記録される場合があります。"},
+    {u"priv.builtInWarn", u"注意：これをオフにすると、内容を機密としてマークしないパスワードマネージャからのコピーが記録される場合があります。"},
     {u"priv.userTitle", u"除外するアプリ"},
     {u"priv.userSub", u"これらのアプリが最前面にある間のコピーは記録されません"},
     {u"priv.addApp", u"アプリを追加…"},
@@ -123,14 +125,14 @@ constexpr Strings::Entry entries[] = {
     {u"preview.files", u"%d 個のファイル"},
     {u"about.tagline", u"コピーしたものすべてを、すぐに取り出せます。"},
     {u"about.version", u"バージョン %@"},
-    {u"onb.welcomeBody", u"Tovanelle はコピーしたもの — テキスト、画像、リンク、ファイル、カラー — を記憶し、ひとつのキー操作で呼び戻します。すべてこの Mac に保存され、アップロードされることは一切ありません。"},
+    {u"onb.welcomeBody", u"Tovanelle はコピーしたもの（テキスト、画像、リンク、ファイル、カラー）を記憶し、ひとつのキー操作で呼び戻します。すべてこの Mac に保存され、アップロードされることは一切ありません。"},
     {u"onb.continue", u"続ける"},
     {u"onb.permTitle", u"任意の権限がひとつあります"},
     {u"onb.openSettings", u"確認が表示されませんか？「システム設定」を開く"},
     {u"onb.skipPerm", u"今はスキップ"},
-    {u"onb.waiting", u"権限を待っています — 許可されると自動的に続行します"},
+    {u"onb.waiting", u"権限の許可を待っています — 許可されると自動的に続行します"},
     {u"onb.tutTitle", u"使い方"},
-    {u"onb.tutBody", u"いつも通りにコピーしてください。必要なものを呼び戻したいときは:"},
+    {u"onb.tutBody", u"いつも通りにコピーしてください。必要なものを呼び戻したいときは："},
     {u"onb.tutOpen", u"クリップボード履歴を開く"},
     {u"onb.tutPaste", u"選択した項目をペースト"},
     {u"onb.tutPlain", u"書式なしでペースト"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"許可済み"},
     {u"common.back", u"戻る"},
 };
+// clang-format on
 
 } // namespace
 

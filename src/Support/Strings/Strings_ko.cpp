@@ -3,10 +3,12 @@
 namespace {
 
 // Korean, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"클립보드 기록에서 골라 붙여넣습니다"},
     {u"menu.open", u"Tovanelle 열기"},
-    {u"quenby.recent", u"최근 클립"},
+    {u"quenby.recent", u"최근 항목"},
     {u"menu.pause", u"클립보드 모니터링 일시 정지"},
     {u"menu.resume", u"클립보드 모니터링 재개"},
     {u"menu.clearAll", u"기록 지우기…"},
@@ -62,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d개"},
     {u"hist.retention", u"항목 보관 기간"},
     {u"hist.retentionSub", u"오래된 항목은 자동으로 삭제됩니다. 고정된 항목은 유지됩니다"},
-    {u"hist.retentionForever", u"영구"},
+    {u"hist.retentionForever", u"무기한"},
     {u"hist.retentionFmtDay", u"%d일"},
     {u"hist.retentionFmtDays", u"%d일"},
     {u"hist.copyOnly", u"붙여넣지 않고 복사"},
@@ -85,7 +87,7 @@ constexpr Strings::Entry entries[] = {
     {u"clear.keepPins", u"지우기(고정 항목 유지)"},
     {u"clear.all", u"모두 지우기"},
     {u"priv.pause", u"모니터링 일시 정지"},
-    {u"priv.pauseSub", u"새로운 복사 기록을 일시적으로 중지합니다"},
+    {u"priv.pauseSub", u"새로 복사한 내용의 기록을 일시적으로 중지합니다"},
     {u"priv.concealed", u"기밀 콘텐츠"},
     {u"priv.concealedSub", u"기밀로 표시된 복사본(암호 등, org.nspasteboard)은 절대 기록되지 않습니다"},
     {u"priv.concealedBadge", u"항상 켬"},
@@ -123,7 +125,7 @@ constexpr Strings::Entry entries[] = {
     {u"preview.files", u"파일 %d개"},
     {u"about.tagline", u"복사한 모든 것을 즉시 다시 불러옵니다."},
     {u"about.version", u"버전 %@"},
-    {u"onb.welcomeBody", u"Tovanelle는 복사한 내용 — 텍스트, 이미지, 링크, 파일, 색상 — 을 기억했다가 키 한 번으로 다시 불러옵니다. 모든 것은 이 Mac에 남으며, 어떤 것도 업로드되지 않습니다."},
+    {u"onb.welcomeBody", u"Tovanelle는 텍스트, 이미지, 링크, 파일, 색상 등 복사한 내용을 기억했다가 키 한 번으로 다시 불러옵니다. 모든 것은 이 Mac에 남으며, 어떤 것도 업로드되지 않습니다."},
     {u"onb.continue", u"계속"},
     {u"onb.permTitle", u"선택 사항인 권한 하나"},
     {u"onb.openSettings", u"요청이 나타나지 않나요? 시스템 설정 열기"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"허용됨"},
     {u"common.back", u"뒤로"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,10 +3,12 @@
 namespace {
 
 // Polish, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Wybiera z historii schowka i wkleja"},
     {u"menu.open", u"Otwórz Tovanelle"},
-    {u"quenby.recent", u"Ostatnie wycinki"},
+    {u"quenby.recent", u"Ostatnie elementy"},
     {u"menu.pause", u"Wstrzymaj monitorowanie schowka"},
     {u"menu.resume", u"Wznów monitorowanie schowka"},
     {u"menu.clearAll", u"Wyczyść historię…"},
@@ -37,7 +39,7 @@ constexpr Strings::Entry entries[] = {
     {u"acct.signedIn", u"Zalogowano"},
     {u"acct.sync", u"Synchronizuj ustawienia"},
     {u"acct.syncBody", u"Utrzymuj takie same ustawienia na wszystkich swoich Macach. Historia schowka nigdy nie jest synchronizowana."},
-    {u"acct.footer", u"Logowanie otwiera przeglądarkę. Tovanelle nigdy nie widzi Twojego hasła."},
+    {u"acct.footer", u"Logowanie otwiera przeglądarkę. Tovanelle nigdy nie widzi twojego hasła."},
     {u"gen.hotkey", u"Otwórz Tovanelle"},
     {u"gen.hotkeySub", u"Skrót globalny — działa w każdej aplikacji"},
     {u"gen.language", u"Język"},
@@ -52,9 +54,9 @@ constexpr Strings::Entry entries[] = {
     {u"priv.improve", u"Pomóż ulepszać Tovanelle"},
     {u"priv.improveSub", u"Wysyła anonimowe statystyki, takie jak skuteczność wklejania i aplikacja docelowa, aby pomóc ulepszać produkt. Zawartość schowka nigdy nie jest wysyłana. Nie są dołączane żadne informacje umożliwiające identyfikację osoby. Możesz to w każdej chwili wyłączyć"},
     {u"tab.permissions", u"Uprawnienia"},
-    {u"sub.permissions", u"Naciska ⌘V za Ciebie, aby wklejać bezpośrednio. Nigdy nie odczytuje ekranu ani naciśnięć klawiszy"},
+    {u"sub.permissions", u"Naciska ⌘V za ciebie, aby wklejać bezpośrednio. Nigdy nie odczytuje ekranu ani naciśnięć klawiszy"},
     {u"perm.ax", u"Dostępność"},
-    {u"perm.axWhy", u"Naciska ⌘V za Ciebie, aby wklejać bezpośrednio. Nigdy nie odczytuje ekranu ani naciśnięć klawiszy"},
+    {u"perm.axWhy", u"Naciska ⌘V za ciebie, aby wklejać bezpośrednio. Nigdy nie odczytuje ekranu ani naciśnięć klawiszy"},
     {u"perm.granted", u"Przyznane"},
     {u"perm.notGranted", u"Nieprzyznane"},
     {u"hist.limit", u"Rozmiar historii"},
@@ -62,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d elementów"},
     {u"hist.retention", u"Przechowuj elementy przez"},
     {u"hist.retentionSub", u"Starsze elementy są usuwane automatycznie. Przypięte zostają"},
-    {u"hist.retentionForever", u"Zawsze"},
+    {u"hist.retentionForever", u"Bezterminowo"},
     {u"hist.retentionFmtDay", u"%d dzień"},
     {u"hist.retentionFmtDays", u"%d dni"},
     {u"hist.copyOnly", u"Kopiuj zamiast wklejać"},
@@ -74,10 +76,10 @@ constexpr Strings::Entry entries[] = {
     {u"hist.restore", u"Przywracaj schowek po wklejeniu"},
     {u"hist.restoreSub", u"Przywraca poprzednią zawartość schowka po wklejeniu"},
     {u"hist.restoreDisabledSub", u"Nieużywane, gdy włączone jest „Kopiuj zamiast wklejać”"},
-    {u"hist.clearQuit", u"Czyść historię przy zakończeniu"},
+    {u"hist.clearQuit", u"Czyść historię przy zamykaniu"},
     {u"hist.clearQuitSub", u"Usuwa wszystkie nieprzypięte elementy, gdy Tovanelle kończy działanie"},
     {u"hist.clearNow", u"Wyczyść historię"},
-    {u"hist.clearNowSub", u"Usuń teraz zapisane elementy"},
+    {u"hist.clearNowSub", u"Usuń zapisane elementy teraz"},
     {u"hist.clearButton", u"Wyczyść…"},
     {u"hist.footer", u"Historia jest przechowywana lokalnie w ~/Library/Application Support/Tovanelle i nigdy nie opuszcza tego Maca."},
     {u"clear.title", u"Wyczyścić historię schowka?"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Dozwolone"},
     {u"common.back", u"Wstecz"},
 };
+// clang-format on
 
 } // namespace
 

@@ -3,6 +3,8 @@
 namespace {
 
 // Brazilian Portuguese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Escolhe do histórico da área de transferência e cola"},
     {u"menu.open", u"Abrir o Tovanelle"},
@@ -23,7 +25,7 @@ constexpr Strings::Entry entries[] = {
     {u"sub.general", u"Atalho, permissão e idioma"},
     {u"sub.history", u"Capacidade, retenção e comportamento ao colar"},
     {u"sub.privacy", u"O que nunca é registrado"},
-    {u"sub.account", u"Login na nuvem e sincronização"},
+    {u"sub.account", u"Início de sessão na nuvem e sincronização"},
     {u"sub.about", u"Sobre o Tovanelle"},
     {u"common.systemDefault", u"Sistema"},
     {u"common.add", u"Adicionar"},
@@ -37,13 +39,13 @@ constexpr Strings::Entry entries[] = {
     {u"acct.signedIn", u"Sessão iniciada"},
     {u"acct.sync", u"Sincronizar ajustes"},
     {u"acct.syncBody", u"Mantenha os ajustes sincronizados entre seus Macs. O histórico da área de transferência nunca é sincronizado."},
-    {u"acct.footer", u"O login abre o seu navegador. O Tovanelle nunca vê a sua senha."},
+    {u"acct.footer", u"Iniciar a sessão abre o seu navegador. O Tovanelle nunca vê a sua senha."},
     {u"gen.hotkey", u"Abrir o Tovanelle"},
     {u"gen.hotkeySub", u"Atalho global — funciona em qualquer app"},
     {u"gen.language", u"Idioma"},
     {u"gen.languageSub", u"Idioma da interface do app"},
     {u"gen.launchLogin", u"Abrir o Tovanelle ao iniciar a sessão"},
-    {u"gen.axNote", u"Sem a permissão de Acessibilidade, o Tovanelle copia a sua seleção para a área de transferência e você mesmo pressiona ⌘V. Conceda-a para que o Tovanelle cole diretamente."},
+    {u"gen.axNote", u"Sem a permissão de Acessibilidade, o Tovanelle copia a sua seleção para a área de transferência e você precisa pressionar ⌘V. Conceda-a para que o Tovanelle cole diretamente."},
     {u"gen.footer", u"Tudo o que você copia fica neste Mac. O Tovanelle não envia nada para lugar nenhum."},
     {u"gen.autoUpdate", u"Verificar atualizações automaticamente"},
     {u"gen.autoUpdateSub", u"Verifica automaticamente se há novas versões"},
@@ -70,7 +72,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.moveTop", u"Mover itens colados para o topo"},
     {u"hist.moveTopSub", u"Itens usados recentemente aparecem primeiro"},
     {u"hist.plain", u"Sempre colar como texto simples"},
-    {u"hist.plainSub", u"Remove a formatação a cada colagem. ⌥↩ então cola com formatação"},
+    {u"hist.plainSub", u"Remove a formatação a cada colagem. Nesse caso, ⌥↩ cola com formatação"},
     {u"hist.restore", u"Restaurar a área de transferência após colar"},
     {u"hist.restoreSub", u"Devolve o conteúdo anterior da área de transferência depois de colar"},
     {u"hist.restoreDisabledSub", u"Não é usado enquanto “Copiar em vez de colar” estiver ativado"},
@@ -112,15 +114,15 @@ constexpr Strings::Entry entries[] = {
     {u"filter.color", u"Cor"},
     {u"filter.pinned", u"Fixados"},
     {u"hint.paste", u"Colar"},
-    {u"hint.plain", u"Sem formatação"},
+    {u"hint.plain", u"Sem formato"},
     {u"hint.copy", u"Copiar"},
     {u"hint.pin", u"Fixar"},
     {u"hint.delete", u"Apagar"},
     {u"hint.filter", u"Filtrar"},
     {u"toast.copied", u"Copiado"},
     {u"toast.copiedManualPaste", u"Copiado — pressione ⌘V para colar"},
-    {u"preview.chars", u"%d caracteres"},
-    {u"preview.files", u"%d arquivos"},
+    {u"preview.chars", u"Caracteres: %d"},
+    {u"preview.files", u"Arquivos: %d"},
     {u"about.tagline", u"Tudo o que você copia, de volta num instante."},
     {u"about.version", u"Versão %@"},
     {u"onb.welcomeBody", u"O Tovanelle lembra o que você copia — textos, imagens, links, arquivos e cores — e traz tudo de volta com uma só tecla. Tudo fica neste Mac. Nada é enviado para a internet."},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Permitido"},
     {u"common.back", u"Voltar"},
 };
+// clang-format on
 
 } // namespace
 

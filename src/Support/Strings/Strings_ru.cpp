@@ -3,10 +3,12 @@
 namespace {
 
 // Russian, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"Выбирает из истории буфера обмена и вставляет"},
     {u"menu.open", u"Открыть Tovanelle"},
-    {u"quenby.recent", u"Недавние фрагменты"},
+    {u"quenby.recent", u"Недавние элементы"},
     {u"menu.pause", u"Приостановить отслеживание буфера обмена"},
     {u"menu.resume", u"Возобновить отслеживание буфера обмена"},
     {u"menu.clearAll", u"Очистить историю…"},
@@ -62,7 +64,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.limitFmt", u"%d элементов"},
     {u"hist.retention", u"Хранить элементы"},
     {u"hist.retentionSub", u"Старые элементы удаляются автоматически. Закреплённые сохраняются"},
-    {u"hist.retentionForever", u"Всегда"},
+    {u"hist.retentionForever", u"Бессрочно"},
     {u"hist.retentionFmtDay", u"%d день"},
     {u"hist.retentionFmtDays", u"%d дней"},
     {u"hist.copyOnly", u"Копировать вместо вставки"},
@@ -70,7 +72,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.moveTop", u"Перемещать вставленные элементы наверх"},
     {u"hist.moveTopSub", u"Недавно использованные элементы показываются первыми"},
     {u"hist.plain", u"Всегда вставлять как простой текст"},
-    {u"hist.plainSub", u"Убирает форматирование при каждой вставке. ⌥↩ тогда вставляет с форматированием"},
+    {u"hist.plainSub", u"Убирает форматирование при каждой вставке. В этом случае ⌥↩ вставляет с форматированием"},
     {u"hist.restore", u"Восстанавливать буфер обмена после вставки"},
     {u"hist.restoreSub", u"Возвращает прежнее содержимое буфера обмена после вставки"},
     {u"hist.restoreDisabledSub", u"Не используется, пока включено «Копировать вместо вставки»"},
@@ -82,7 +84,7 @@ constexpr Strings::Entry entries[] = {
     {u"hist.footer", u"История хранится локально в ~/Library/Application Support/Tovanelle и никогда не покидает этот Mac."},
     {u"clear.title", u"Очистить историю буфера обмена?"},
     {u"clear.body", u"Это действие нельзя отменить. Закреплённые элементы можно сохранить."},
-    {u"clear.keepPins", u"Очистить (оставить закреплённые)"},
+    {u"clear.keepPins", u"Очистить, кроме закреплённых"},
     {u"clear.all", u"Очистить всё"},
     {u"priv.pause", u"Приостановить отслеживание"},
     {u"priv.pauseSub", u"Временно не записывать новые копии"},
@@ -106,11 +108,11 @@ constexpr Strings::Entry entries[] = {
     {u"palette.justNow", u"только что"},
     {u"filter.all", u"Все"},
     {u"filter.text", u"Текст"},
-    {u"filter.image", u"Изображение"},
+    {u"filter.image", u"Фото"},
     {u"filter.link", u"Ссылка"},
     {u"filter.file", u"Файл"},
     {u"filter.color", u"Цвет"},
-    {u"filter.pinned", u"Закреплённые"},
+    {u"filter.pinned", u"Закреплено"},
     {u"hint.paste", u"Вставить"},
     {u"hint.plain", u"Без формата"},
     {u"hint.copy", u"Копировать"},
@@ -126,8 +128,8 @@ constexpr Strings::Entry entries[] = {
     {u"onb.welcomeBody", u"Tovanelle запоминает всё, что вы копируете, — текст, изображения, ссылки, файлы и цвета — и возвращает это одним нажатием клавиш. Всё остаётся на этом Mac. Ничего никуда не загружается."},
     {u"onb.continue", u"Продолжить"},
     {u"onb.permTitle", u"Одно необязательное разрешение"},
-    {u"onb.openSettings", u"Нет запроса? Откройте Системные настройки"},
-    {u"onb.skipPerm", u"Пропустить пока"},
+    {u"onb.openSettings", u"Нет запроса? Открыть Системные настройки"},
+    {u"onb.skipPerm", u"Пока пропустить"},
     {u"onb.waiting", u"Ожидание разрешения — продолжится автоматически, как только оно будет выдано"},
     {u"onb.tutTitle", u"Как это работает"},
     {u"onb.tutBody", u"Копируйте как обычно. Когда понадобится что-то вернуть:"},
@@ -145,6 +147,7 @@ constexpr Strings::Entry entries[] = {
     {u"common.granted", u"Разрешено"},
     {u"common.back", u"Назад"},
 };
+// clang-format on
 
 } // namespace
 

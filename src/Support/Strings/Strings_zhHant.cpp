@@ -3,10 +3,12 @@
 namespace {
 
 // Traditional Chinese, in the English key order.
+// One entry per line, so that each text reads, greps and diffs whole.
+// clang-format off
 constexpr Strings::Entry entries[] = {
     {u"quenby.dPalette", u"從剪貼簿歷史記錄中挑選並貼上"},
     {u"menu.open", u"打開 Tovanelle"},
-    {u"quenby.recent", u"最近的剪貼內容"},
+    {u"quenby.recent", u"最近的項目"},
     {u"menu.pause", u"暫停剪貼簿監控"},
     {u"menu.resume", u"恢復剪貼簿監控"},
     {u"menu.clearAll", u"清除歷史記錄…"},
@@ -37,9 +39,9 @@ constexpr Strings::Entry entries[] = {
     {u"acct.signedIn", u"已登入"},
     {u"acct.sync", u"同步設定"},
     {u"acct.syncBody", u"讓你的多台 Mac 保持相同設定。剪貼簿歷史記錄永不同步。"},
-    {u"acct.footer", u"登入時會開啟你的瀏覽器。Tovanelle 永遠不會看到你的密碼。"},
+    {u"acct.footer", u"登入時會打開你的瀏覽器。Tovanelle 永遠不會看到你的密碼。"},
     {u"gen.hotkey", u"打開 Tovanelle"},
-    {u"gen.hotkeySub", u"全域快速鍵 — 在任何 App 中皆可使用"},
+    {u"gen.hotkeySub", u"全域快速鍵——在任何 App 中皆可使用"},
     {u"gen.language", u"語言"},
     {u"gen.languageSub", u"App 介面語言"},
     {u"gen.launchLogin", u"登入時啟動 Tovanelle"},
@@ -48,7 +50,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.autoUpdate", u"自動檢查更新"},
     {u"gen.autoUpdateSub", u"自動檢查新版本"},
     {u"gen.crashReports", u"傳送當機報告"},
-    {u"gen.crashReportsSub", u"僅含診斷資訊 — 不含個人資料，也絕不包含你的剪貼簿內容。你可以隨時關閉此選項。"},
+    {u"gen.crashReportsSub", u"僅含診斷資訊——不含個人資料，也絕不包含你的剪貼簿內容。你可以隨時關閉此選項。"},
     {u"priv.improve", u"協助改善 Tovanelle"},
     {u"priv.improveSub", u"傳送貼上成功率與目標 App 等匿名統計資料，以協助改善產品。絕不會傳送剪貼簿內容。不包含任何可識別個人身分的資訊。你可以隨時關閉此選項"},
     {u"tab.permissions", u"權限"},
@@ -97,10 +99,10 @@ constexpr Strings::Entry entries[] = {
     {u"priv.userSub", u"這些 App 位於最前方時拷貝的內容永遠不會被記錄"},
     {u"priv.addApp", u"加入 App…"},
     {u"priv.empty", u"尚無排除的 App。"},
-    {u"priv.footer", u"排除規則從現在起生效 — 不會移除歷史記錄中已有的項目。"},
+    {u"priv.footer", u"排除規則從現在起生效——不會移除歷史記錄中已有的項目。"},
     {u"palette.searchPlaceholder", u"搜尋剪貼簿歷史記錄…"},
     {u"palette.emptyTitle", u"這裡還沒有任何內容"},
-    {u"palette.emptyBody", u"拷貝一些內容，它就會出現在這裡。\n隨時按下 ⌘⇧V 開啟此視窗。"},
+    {u"palette.emptyBody", u"拷貝一些內容，它就會出現在這裡。\n隨時按下 ⌘⇧V 打開此視窗。"},
     {u"palette.noResults", u"沒有符合的項目"},
     {u"palette.noResultsBody", u"試試其他搜尋字詞或篩選條件。"},
     {u"palette.justNow", u"剛剛"},
@@ -118,17 +120,17 @@ constexpr Strings::Entry entries[] = {
     {u"hint.delete", u"刪除"},
     {u"hint.filter", u"篩選"},
     {u"toast.copied", u"已拷貝"},
-    {u"toast.copiedManualPaste", u"已拷貝 — 按下 ⌘V 貼上"},
+    {u"toast.copiedManualPaste", u"已拷貝——按下 ⌘V 貼上"},
     {u"preview.chars", u"%d 個字元"},
     {u"preview.files", u"%d 個檔案"},
     {u"about.tagline", u"你拷貝的一切，立即取回。"},
     {u"about.version", u"版本 %@"},
-    {u"onb.welcomeBody", u"Tovanelle 會記住你拷貝的內容 — 文字、影像、連結、檔案和顏色 — 只要按一次鍵就能取回。一切都保留在這台 Mac 上，絕不會上傳任何內容。"},
+    {u"onb.welcomeBody", u"Tovanelle 會記住你拷貝的內容——文字、影像、連結、檔案和顏色——只要按一次鍵就能取回。一切都保留在這台 Mac 上，絕不會上傳任何內容。"},
     {u"onb.continue", u"繼續"},
     {u"onb.permTitle", u"一項選用權限"},
     {u"onb.openSettings", u"沒有出現提示？打開「系統設定」"},
     {u"onb.skipPerm", u"暫時略過"},
-    {u"onb.waiting", u"正在等待授權 — 授權後將自動繼續"},
+    {u"onb.waiting", u"正在等待授權——授權後將自動繼續"},
     {u"onb.tutTitle", u"使用方式"},
     {u"onb.tutBody", u"照常拷貝即可。需要取回某些內容時："},
     {u"onb.tutOpen", u"打開剪貼簿歷史記錄"},
@@ -138,13 +140,14 @@ constexpr Strings::Entry entries[] = {
     {u"onb.improveTitle", u"協助改善 Tovanelle"},
     {u"onb.improveBody", u"傳送貼上成功率與目標 App 等匿名統計資料，以協助改善產品。絕不會傳送剪貼簿內容"},
     {u"onb.crashTitle", u"傳送當機報告"},
-    {u"onb.crashBody", u"僅含診斷資訊 — 絕不包含你的剪貼簿內容。可隨時在「設定」中更改。"},
+    {u"onb.crashBody", u"僅含診斷資訊——絕不包含你的剪貼簿內容。可隨時在「設定」中更改。"},
     {u"menu.guide", u"入門指南"},
     {u"onb.start", u"開始使用"},
     {u"onb.readyTitle", u"一切就緒"},
     {u"common.granted", u"已允許"},
     {u"common.back", u"返回"},
 };
+// clang-format on
 
 } // namespace
 
