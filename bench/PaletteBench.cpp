@@ -214,6 +214,21 @@ static void BM_PaletteTypedCharacterBroad(benchmark::State& state)
 }
 BENCHMARK(BM_PaletteTypedCharacterBroad)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// "e" typed into the empty search field, with the view attached: nearly every entry stays in the list.
+static void BM_PaletteBroadQueryFromEmpty(benchmark::State& state)
+{
+    Palette palette(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        palette.model->setQuery(QString());
+        state.ResumeTiming();
+        palette.model->setQuery(QStringLiteral("e"));
+        benchmark::DoNotOptimize(palette.model->visible().size());
+    }
+    state.counters["visible"] = double(palette.model->visible().size());
+}
+BENCHMARK(BM_PaletteBroadQueryFromEmpty)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // Scrolling through the 10,000 rows a page at a time and painting the list: the rows painted per page
 // stay those in view, whatever the length of the history.
 static void BM_PaletteScrollPage(benchmark::State& state)

@@ -4,7 +4,7 @@
 #include "Core/Graphemes.h"
 #include "Core/HistoryFile.h"
 #include "Core/ImageDecoder.h"
-#include "Core/SearchToken.h"
+#include "Core/SearchQuery.h"
 #include "Core/UsageSink.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Clock.h"
@@ -51,22 +51,6 @@ QByteArray searchKey(const ClipItem& item)
     return lowerUtf8(item.searchText());
 }
 
-QStringList tokens(const QString& query)
-{
-    QStringList out;
-    const QString lowered = query.toLower();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= lowered.size(); ++i) {
-        const bool space = i == lowered.size() || lowered.at(i).isSpace();
-        if (space && start >= 0) {
-            out.append(lowered.mid(start, i - start));
-            start = -1;
-        } else if (!space && start < 0) {
-            start = i;
-        }
-    }
-    return out;
-}
 } // namespace
 
 HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink, Scheduler* scheduler,
@@ -215,30 +199,38 @@ void HistoryStore::prune()
 
 QList<ClipItem> HistoryStore::search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const
 {
-    QList<SearchToken> needles;
-    for (const QString& token : tokens(query))
-        needles.append(SearchToken(token.toUtf8()));
+    QList<ClipItem> found;
+    const QList<qsizetype> positions = searchPositions(SearchQuery(query), kind, pinnedOnly);
+    found.reserve(positions.size());
+    for (const qsizetype i : positions)
+        found.append(m_items.at(i));
+    return found;
+}
 
+QList<qsizetype> HistoryStore::searchPositions(const SearchQuery& query, std::optional<ClipKind> kind, bool pinnedOnly,
+                                               const QList<qsizetype>* within) const
+{
     // Tokens hold no whitespace, so matching the UTF-8 form finds exactly the substrings of the text.
-    QList<ClipItem> pinned;
-    QList<ClipItem> unpinned;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
+    const auto matches = [&](qsizetype i) {
         const ClipItem& item = m_items.at(i);
-        if ((pinnedOnly && !item.pinned) || (kind && item.kind != *kind))
-            continue;
-        const QByteArray& key = m_searchKeys.at(i);
-        bool all = true;
-        for (const SearchToken& needle : std::as_const(needles)) {
-            if (!needle.isIn(key)) {
-                all = false;
-                break;
-            }
+        return !(pinnedOnly && !item.pinned) && !(kind && item.kind != *kind) && query.matches(m_searchKeys.at(i));
+    };
+    QList<qsizetype> found;
+    if (within) {
+        // Already in display order; a subset keeps it.
+        for (const qsizetype i : *within) {
+            if (matches(i))
+                found.append(i);
         }
-        if (all)
-            (item.pinned ? pinned : unpinned).append(item);
+        return found;
     }
-    pinned.append(unpinned);
-    return pinned;
+    QList<qsizetype> unpinned;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (matches(i))
+            (m_items.at(i).pinned ? found : unpinned).append(i);
+    }
+    found.append(unpinned);
+    return found;
 }
 
 void HistoryStore::togglePin(const QUuid& id)

@@ -16,6 +16,7 @@
 
 class AppSettings;
 class Clock;
+class SearchQuery;
 class UsageSink;
 
 // The clipboard history, newest first, and its files: "history.json" and the per-entry folders "blobs"
@@ -54,6 +55,11 @@ public:
     void saveNow();
     void prune();
     QList<ClipItem> search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const;
+    // Where in items() the entries that search() returns stand, in its order. `within`: positions in that
+    // order known to hold every match, such as the result of a broader query over the same items; only
+    // those are looked at.
+    QList<qsizetype> searchPositions(const SearchQuery& query, std::optional<ClipKind> kind, bool pinnedOnly,
+                                     const QList<qsizetype>* within = nullptr) const;
     void togglePin(const QUuid& id);
     void deleteItem(const QUuid& id);
     void touch(const QUuid& id);

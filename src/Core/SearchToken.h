@@ -11,6 +11,7 @@ public:
     explicit SearchToken(QByteArray utf8);
 
     bool isIn(QByteArrayView text) const;
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;

@@ -27,7 +27,7 @@ QVariant PaletteListModel::data(const QModelIndex& index, int role) const
 
 QModelIndex PaletteListModel::indexOf(const QUuid& id) const
 {
-    const QList<ClipItem>& visible = m_model.visible();
+    const PaletteModel::Entries& visible = m_model.visible();
     for (qsizetype i = 0; i < visible.size(); ++i) {
         if (visible.at(i).id == id)
             return index(int(i));

@@ -120,7 +120,17 @@ void PaletteModel::setNow(const QDateTime& now)
 void PaletteModel::refresh(bool keepSelection)
 {
     const bool pinnedOnly = m_filter.which() == Filter::Case::pinned;
-    m_visible = m_store.search(m_query, m_filter.clipKind(), pinnedOnly);
+    const std::optional<ClipKind> kind = m_filter.clipKind();
+    SearchQuery query(m_query);
+    // The store's list is shared while it stays unchanged; any change to it makes a new one.
+    const bool narrower = m_visible.items().isSharedWith(m_store.items()) && kind == m_searchedKind &&
+                          pinnedOnly == m_searchedPinnedOnly && query.narrows(m_searched);
+    QList<qsizetype> positions =
+        m_store.searchPositions(query, kind, pinnedOnly, narrower ? &m_visible.positions() : nullptr);
+    m_visible = Entries(m_store.items(), std::move(positions));
+    m_searched = std::move(query);
+    m_searchedKind = kind;
+    m_searchedPinnedOnly = pinnedOnly;
     // The selection is settled before anyone hears of the new list, so listeners never see a stale one.
     const std::optional<QUuid> before = m_selectedID;
     if (!(keepSelection && selectionIndex()))
@@ -151,14 +161,22 @@ void PaletteModel::cycleFilter(bool forward)
 int PaletteModel::count(const Filter& filter) const
 {
     const QList<ClipItem>& items = m_store.items();
+    if (!m_counted.isSharedWith(items)) {
+        m_counted = items;
+        m_kindCounts.fill(0);
+        m_pinnedCount = 0;
+        for (const ClipItem& item : items) {
+            ++m_kindCounts.at(std::size_t(item.kind));
+            m_pinnedCount += item.pinned ? 1 : 0;
+        }
+    }
     switch (filter.which()) {
     case Filter::Case::all:
         return int(items.size());
     case Filter::Case::pinned:
-        return int(std::count_if(items.begin(), items.end(), [](const ClipItem& item) { return item.pinned; }));
+        return m_pinnedCount;
     case Filter::Case::kind:
         break;
     }
-    const ClipKind kind = *filter.clipKind();
-    return int(std::count_if(items.begin(), items.end(), [kind](const ClipItem& item) { return item.kind == kind; }));
+    return m_kindCounts.at(std::size_t(*filter.clipKind()));
 }

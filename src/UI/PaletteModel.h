@@ -2,6 +2,7 @@
 
 #include "Core/ClipItem.h"
 #include "Core/ClipKind.h"
+#include "Core/SearchQuery.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 class Clock;
@@ -44,6 +46,50 @@ public:
         ClipKind m_kind;
     };
 
+    // The entries shown, in display order: positions in the history list as it was when searched. That
+    // list is shared with the store, not copied, so a refresh copies no entries.
+    class Entries {
+    public:
+        class const_iterator {
+        public:
+            const_iterator(const Entries& entries, qsizetype at) : m_entries(&entries), m_at(at) {}
+            const ClipItem& operator*() const { return m_entries->at(m_at); }
+            const ClipItem* operator->() const { return &m_entries->at(m_at); }
+            const_iterator& operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            bool operator==(const const_iterator& other) const = default;
+
+        private:
+            const Entries* m_entries;
+            qsizetype m_at;
+        };
+
+        Entries() = default;
+        Entries(QList<ClipItem> items, QList<qsizetype> positions)
+            : m_items(std::move(items)), m_positions(std::move(positions))
+        {
+        }
+
+        qsizetype size() const { return m_positions.size(); }
+        bool isEmpty() const { return m_positions.isEmpty(); }
+        const ClipItem& at(qsizetype i) const { return m_items.at(m_positions.at(i)); }
+        const ClipItem& operator[](qsizetype i) const { return at(i); }
+        const ClipItem& first() const { return at(0); }
+        const_iterator begin() const { return const_iterator(*this, 0); }
+        const_iterator end() const { return const_iterator(*this, size()); }
+
+        // The history list searched, and where each entry shown stands in it.
+        const QList<ClipItem>& items() const { return m_items; }
+        const QList<qsizetype>& positions() const { return m_positions; }
+
+    private:
+        QList<ClipItem> m_items;
+        QList<qsizetype> m_positions;
+    };
+
     // Follows store.itemsChanged; `now` starts at clock's current time.
     PaletteModel(HistoryStore& store, const Clock& clock, QObject* parent = nullptr);
 
@@ -55,7 +101,7 @@ public:
     // Always refreshes without keeping the selection, also when the filter stays the same.
     void setFilter(const Filter& filter);
 
-    const QList<ClipItem>& visible() const { return m_visible; }
+    const Entries& visible() const { return m_visible; }
 
     std::optional<QUuid> selectedID() const { return m_selectedID; }
     void setSelectedID(const std::optional<QUuid>& id);
@@ -97,7 +143,16 @@ private:
     HistoryStore& m_store;
     QString m_query;
     Filter m_filter = Filter::all();
-    QList<ClipItem> m_visible;
+    Entries m_visible;
+    // What m_visible was searched with: a query that narrows it, with the same filter over the same
+    // history, only looks at the entries it shows. Typing on looks at fewer entries with each character.
+    SearchQuery m_searched;
+    std::optional<ClipKind> m_searchedKind;
+    bool m_searchedPinnedOnly = false;
+    // The chips' counts, made once per history list; the chips show them after every refresh.
+    mutable QList<ClipItem> m_counted;
+    mutable std::array<int, 5> m_kindCounts{};
+    mutable int m_pinnedCount = 0;
     std::optional<QUuid> m_selectedID;
     int m_focusRequestID = 0;
     QDateTime m_now;

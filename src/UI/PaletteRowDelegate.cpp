@@ -13,7 +13,7 @@ PaletteRowDelegate::PaletteRowDelegate(PaletteModel& model, const PaletteSources
 
 void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QList<ClipItem>& visible = m_model.visible();
+    const PaletteModel::Entries& visible = m_model.visible();
     if (index.row() < 0 || index.row() >= visible.size())
         return;
     const ClipItem& item = visible.at(index.row());

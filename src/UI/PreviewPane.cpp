@@ -257,6 +257,9 @@ QString PreviewPane::sizeInfo(const ClipItem& item) const
 
 void PreviewPane::setItem(const std::optional<ClipItem>& item)
 {
+    // Typing mostly keeps the same first entry selected: its preview stays laid out as it is.
+    if (item && item == m_item)
+        return;
     m_item = item;
     if (!m_item) {
         m_body->hide();

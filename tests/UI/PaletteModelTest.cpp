@@ -310,6 +310,91 @@ TEST_F(PaletteModelTest, PublishesEachChange)
     EXPECT_EQ(now.count(), 1);
 }
 
+// Each query builds on the list of the one before when it can; whatever the way there, the list is what a
+// full search of the history gives.
+TEST_F(PaletteModelTest, EverySequenceOfQueriesShowsWhatAFullSearchFinds)
+{
+    for (const QString& text : {QStringLiteral("alpine meadow"), QStringLiteral("Beta release notes"),
+                                QStringLiteral("été à la plage"), QStringLiteral("photo of the alphabet")}) {
+        store->ingest({.kind = ClipKind::text, .text = text});
+        clock.advance(60);
+    }
+    deliver();
+
+    // A history change is heard on a later turn of the loop; the list is checked after the model's own steps.
+    struct Step {
+        std::function<void()> act;
+        bool check = true;
+    };
+    const auto query = [&](const char* text) { return Step{[&, text] { model->setQuery(QString::fromUtf8(text)); }}; };
+    const auto filter = [&](Filter f) { return Step{[&, f] { model->setFilter(f); }}; };
+    const auto change = [](std::function<void()> act) { return Step{std::move(act), false}; };
+    const auto deliverNow = [&] { return Step{[] { deliver(); }}; };
+    struct Sequence {
+        const char* name;
+        QList<Step> steps;
+    };
+    const QList<Sequence> sequences{
+        {"typed on",
+         {query("a"), query("al"), query("alp"), query("alph"), query("alpha"), query("alpha "), query("alpha b"),
+          query("alpha be")}},
+        {"shortened", {query("alpha be"), query("alpha b"), query("alpha"), query("alp"), query("a"), query("")}},
+        {"replaced",
+         {query("alpha"), query("gamma"), query("amm"), query("ph"), query("alpha"), query("photo ph"), query("x"),
+          query("xy")}},
+        {"words reordered and cut",
+         {query("beta"), query("beta alpha"), query("alpha beta"), query("a b"), query("alphabet"),
+          query("alpha bet")}},
+        {"case and accents",
+         {query("AL"), query("al"), query("Alp"), query("É"), query("ét"), query("Été"), query("et")}},
+        {"filter changed between characters",
+         {query("al"), filter(Filter::kind(ClipKind::link)), query("alp"), filter(Filter::pinned()), query("alph"),
+          filter(Filter::all()), query("alpha"), filter(Filter::kind(ClipKind::text)), query("alpha m")}},
+        {"a copy before the next character, not yet delivered",
+         {query("al"),
+          change([&] { store->ingest({.kind = ClipKind::text, .text = QStringLiteral("alps in winter")}); }),
+          query("alp"), query("alps"), deliverNow(), query("alps i")}},
+        {"a pin before the next character, not yet delivered",
+         {filter(Filter::all()), query("a"), change([&] { store->togglePin(items.at(0).id); }), query("al"),
+          filter(Filter::pinned()), query("alp"), change([&] { store->togglePin(items.at(0).id); }), query("alph")}},
+        {"a deletion before the next character, not yet delivered",
+         {query("alp"), change([&] { store->deleteItem(items.at(2).id); }), query("alph"), deliverNow(),
+          query("alpha")}},
+        {"a deletion refreshed by hand",
+         {query("a"), Step{[&] {
+              store->deleteItem(items.at(5).id);
+              model->refresh(true);
+          }},
+          query("al"), query("alp")}},
+        {"history cleared", {query("e"), change([&] { store->clear(true); }), query("ex"), deliverNow(), query("exa")}},
+    };
+
+    const auto ids = [](const auto& list) {
+        QList<QUuid> out;
+        for (const ClipItem& item : list)
+            out.append(item.id);
+        return out;
+    };
+    for (const Sequence& sequence : sequences) {
+        model->setFilter(Filter::all());
+        model->setQuery(QString());
+        for (qsizetype i = 0; i < sequence.steps.size(); ++i) {
+            sequence.steps.at(i).act();
+            if (!sequence.steps.at(i).check)
+                continue;
+            const Filter f = model->filter();
+            const QList<ClipItem> expected =
+                store->search(model->query(), f.clipKind(), f.which() == Filter::Case::pinned);
+            EXPECT_EQ(ids(model->visible()), ids(expected))
+                << sequence.name << ", step " << i << ", query '" << model->query().toStdString() << "'";
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(model->selectedID(), expected.first().id) << sequence.name << ", step " << i;
+            }
+        }
+        deliver();
+    }
+}
+
 class PaletteModelEmptyTest : public HistoryFixture {};
 
 TEST_F(PaletteModelEmptyTest, AnEmptyHistoryHasNoSelectionAndMovingDoesNothing)
