@@ -193,6 +193,12 @@ protected:
         }
         return *m_monitor;
     }
+    // One poll, and the read it started handed back to this thread.
+    void tick()
+    {
+        monitor().tick();
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return !monitor().readInFlight(); }));
+    }
     // Another application copies text; the clock moves on so copies never merge into one entry.
     void copy(const QByteArray& text, Items more = {})
     {
@@ -220,13 +226,13 @@ protected:
 TEST_F(ClipboardMonitorTick, RecordsNewCopiesWithTheirSourceButNotWhatWasThereAtStart)
 {
     copy("there before");
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
 
     workspace.setFront(u"org.example.Editor"_s, u"Editor"_s);
     copy("first");
-    monitor().tick();
-    monitor().tick();
+    tick();
+    tick();
     ASSERT_EQ(texts(), QStringList{u"first"_s});
     EXPECT_EQ(store->items()[0].sourceAppBundleID, u"org.example.Editor"_s);
     EXPECT_EQ(store->items()[0].sourceAppName, u"Editor"_s);
@@ -235,7 +241,7 @@ TEST_F(ClipboardMonitorTick, RecordsNewCopiesWithTheirSourceButNotWhatWasThereAt
     workspace.front.reset();
     copy("second");
     copy("third");
-    monitor().tick();
+    tick();
     EXPECT_EQ(texts(), QStringList({u"third"_s, u"first"_s}));
     EXPECT_EQ(store->items()[0].sourceAppBundleID, std::nullopt);
     EXPECT_EQ(store->items()[0].sourceAppName, std::nullopt);
@@ -248,13 +254,13 @@ TEST_F(ClipboardMonitorTick, OwnWritesAreDroppedOnceAndLeaveTheSet)
     const qint64 own = pasteboard.write({{PasteboardType::plainText, "mine"}});
     monitor().ignoredChangeCounts().insert(own);
     monitor().ignoredChangeCounts().insert(own + 100);
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_EQ(monitor().ignoredChangeCounts(), QSet<qint64>{own + 100});
     EXPECT_EQ(monitor().lastChangeCount(), own);
 
     copy("theirs");
-    monitor().tick();
+    tick();
     EXPECT_EQ(texts(), QStringList{u"theirs"_s});
     EXPECT_TRUE(skips().isEmpty());
 }
@@ -266,12 +272,12 @@ TEST_F(ClipboardMonitorTick, PausedCopiesAreReportedAndNeverRecordedLater)
     copy("while paused");
     monitor();
     copy("while paused, seen");
-    monitor().tick();
+    tick();
     workspace.front.reset();
     copy("no front application");
-    monitor().tick();
+    tick();
     settings().setMonitoringPaused(false);
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_EQ(skips(), QList<QVariantMap>({skip(u"paused"_s, u"org.example.Editor"_s), skip(u"paused"_s, u"?"_s)}));
 }
@@ -307,7 +313,7 @@ TEST_F(ClipboardMonitorTick, PolicySkipsAreReportedWithoutAnEntry)
         if (c.front)
             workspace.setFront(*c.front);
         copy("secret", c.extra);
-        monitor().tick();
+        tick();
         EXPECT_TRUE(store->items().isEmpty());
         EXPECT_EQ(skips(), QList<QVariantMap>{c.event});
     }
@@ -318,7 +324,7 @@ TEST_F(ClipboardMonitorTick, NothingReadableIsNeitherRecordedNorReported)
     monitor();
     clock.advance(10);
     pasteboard.set({{PasteboardType::html, "<b>only html</b>"}});
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_TRUE(sink.events.isEmpty());
 }
