@@ -31,9 +31,7 @@ QString atomName(xcb_connection_t* c, xcb_atom_t atom)
 }
 } // namespace
 
-TestClipboardOwner::TestClipboardOwner(QList<Offer> offers, Mode mode) : m_offers(std::move(offers)), m_mode(mode)
-{
-}
+TestClipboardOwner::TestClipboardOwner(QList<Offer> offers, Mode mode) : m_offers(std::move(offers)), m_mode(mode) {}
 
 TestClipboardOwner::~TestClipboardOwner()
 {
@@ -71,7 +69,10 @@ bool TestClipboardOwner::start()
     return owns;
 }
 
-bool TestClipboardOwner::retake() { return m_connection && takeOwnership(); }
+bool TestClipboardOwner::retake()
+{
+    return m_connection && takeOwnership();
+}
 
 bool TestClipboardOwner::takeOwnership()
 {
@@ -145,7 +146,7 @@ void TestClipboardOwner::answer(const void* raw)
             m_transfers.append({request->requestor, request->property, i, 0});
         } else {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target,
-                            uint8_t(offer.format), uint32_t(offer.bytes.size() / (offer.format / 8)),
+                                uint8_t(offer.format), uint32_t(offer.bytes.size() / (offer.format / 8)),
                                 offer.bytes.constData());
         }
         notify.property = request->property;
