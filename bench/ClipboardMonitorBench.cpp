@@ -16,10 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QRandomGenerator>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>

@@ -97,7 +97,10 @@ ClipboardMonitor::~ClipboardMonitor()
         m_reader.join();
 }
 
-UsageSink& ClipboardMonitor::sink() const { return m_sink ? *m_sink : UsageSink::shared(); }
+UsageSink& ClipboardMonitor::sink() const
+{
+    return m_sink ? *m_sink : UsageSink::shared();
+}
 
 void ClipboardMonitor::start()
 {
@@ -135,7 +138,8 @@ void ClipboardMonitor::startReading(Change change)
     m_inFlight = std::move(change);
     m_reader = std::thread([this, change = *m_inFlight] {
         const Outcome outcome = readChange(change);
-        QMetaObject::invokeMethod(this, [this, outcome] { finishReading(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { finishReading(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -164,10 +168,10 @@ void ClipboardMonitor::finishReading(const Outcome& outcome)
     // Another owner took the clipboard since the change: what was read may be the newer owner's data
     // under the older one's markers. Dropped; the newer change gets a read of its own.
     if (m_pasteboard.confirmedChangeCount() == change.count) {
-        const std::optional<QString> frontID = change.front && change.front->bundleIdentifier &&
-                                                       !change.front->bundleIdentifier->isEmpty()
-                                                   ? change.front->bundleIdentifier
-                                                   : std::nullopt;
+        const std::optional<QString> frontID =
+            change.front && change.front->bundleIdentifier && !change.front->bundleIdentifier->isEmpty()
+                ? change.front->bundleIdentifier
+                : std::nullopt;
         if (outcome.reason) {
             // The identifiers of excluded applications never leave the machine.
             const bool excluded = *outcome.reason == SecurityPolicy::SkipReason::excludedApp;

@@ -71,8 +71,7 @@ std::optional<QByteArray> X11ClipboardContents::data(const QString& type)
         candidates.removeIf([&](const QString& target) { return !list->contains(target); });
     const QDeadlineTimer overall(m_transferMs);
     for (const xcb_atom_t target : m_session.atoms(candidates)) {
-        const X11SelectionReader::Result answer =
-            m_reader.convert(m_clipboard, target, m_time, m_transferMs, overall);
+        const X11SelectionReader::Result answer = m_reader.convert(m_clipboard, target, m_time, m_transferMs, overall);
         switch (answer.status) {
         case X11SelectionReader::Status::ok:
             return answer.bytes;
