@@ -16,15 +16,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QRandomGenerator>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -139,9 +140,9 @@ void BM_ClipboardCopyToHistory(benchmark::State& state)
 }
 BENCHMARK(BM_ClipboardCopyToHistory)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// How long the tick that reads a large text copied by xclip holds up the main thread (read, checks and
-// ingest). Argument: MiB of text; 10 is recorded, 11 dropped.
-void BM_ClipboardLargeTextTick(benchmark::State& state)
+// The longest the main loop stood still (a 1 ms heartbeat's largest gap) while a large text copied by
+// xclip is read and ingested. Argument: MiB of text; 10 is recorded, 11 dropped.
+void BM_ClipboardLargeTextRead(benchmark::State& state)
 {
     MonitorRig rig;
     if (!rig.usable()) {
@@ -154,6 +155,15 @@ void BM_ClipboardLargeTextTick(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray(state.range(0) * 1024 * 1024, 'x'));
     }
+    QElapsedTimer sinceBeat;
+    qint64 longestGapNs = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
+        sinceBeat.restart();
+    });
+    double readMs = 0;
     for (auto _ : state) {
         const qint64 before = rig.pasteboard.changeCount();
         QProcess xclip;
@@ -161,14 +171,67 @@ void BM_ClipboardLargeTextTick(benchmark::State& state)
         xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                               QStringLiteral("clipboard"), QStringLiteral("-i"), path});
         spinUntil([&] { return rig.pasteboard.changeCount() != before; }, 5000);
+        longestGapNs = 0;
+        sinceBeat.start();
+        heartbeat.start();
         QElapsedTimer timer;
         timer.start();
         rig.monitor.tick();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        spinUntil([&] { return !rig.monitor.readInFlight(); }, 10000);
+        readMs = std::max(readMs, double(timer.nsecsElapsed()) / 1e6);
+        heartbeat.stop();
+        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
+        state.SetIterationTime(double(longestGapNs) / 1e9);
         xclip.kill();
         xclip.waitForFinished();
     }
     state.counters["entries"] = double(rig.history.items().size());
+    state.counters["read_worst_ms"] = readMs;
 }
-BENCHMARK(BM_ClipboardLargeTextTick)->Arg(10)->Arg(11)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipboardLargeTextRead)->Arg(10)->Arg(11)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// How late a 10 ms main-loop timer fires while an owner that answers its target list in 280 ms and its data
+// in 900 ms takes the clipboard again four times a second, over 10 s.
+void BM_ClipboardSlowRetakingOwner(benchmark::State& state)
+{
+    MonitorRig rig;
+    if (!rig.usable()) {
+        state.SkipWithError("needs an X display with XFixes");
+        return;
+    }
+    rig.monitor.start();
+    TestClipboardOwner owner({{QStringLiteral("UTF8_STRING"), QByteArrayLiteral("slow to come")}});
+    owner.setDelays(280, 900);
+    if (!owner.start()) {
+        state.SkipWithError("could not take the clipboard");
+        return;
+    }
+    QList<double> lateMs;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    beat.setInterval(10);
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        lateMs.append(std::max(0.0, double(sinceBeat.nsecsElapsed()) / 1e6 - 10.0));
+        sinceBeat.restart();
+    });
+    QTimer retake;
+    retake.setInterval(250);
+    QObject::connect(&retake, &QTimer::timeout, [&] { owner.retake(); });
+    for (auto _ : state) {
+        sinceBeat.start();
+        beat.start();
+        retake.start();
+        runEventLoop(10000);
+        retake.stop();
+        beat.stop();
+    }
+    std::sort(lateMs.begin(), lateMs.end());
+    const double median = lateMs.isEmpty() ? 0 : lateMs[lateMs.size() / 2];
+    const double worst = lateMs.isEmpty() ? 0 : lateMs.last();
+    state.SetIterationTime(worst / 1e3);
+    state.counters["late_median_ms"] = median;
+    state.counters["late_worst_ms"] = worst;
+}
+BENCHMARK(BM_ClipboardSlowRetakingOwner)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the clipboard monitor on a headless desktop: idle CPU over 60 s (the monitor alone, then the
-# whole application at rest), copy-to-history latency, and the main-thread time of 10 and 11 MiB copies.
+# whole application at rest), copy-to-history latency, the main loop's longest stall while 10 and 11 MiB copies
+# are read, and its lateness under an owner that is slow and keeps taking the clipboard again.
 # Usage: scripts/measure-clipboard.sh [SECONDS_IDLE]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ set -euo pipefail
 BUILD_DIR=$1
 IDLE=$2
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR"/bench/tovanelle_bench \
-    --benchmark_filter="BM_Clipboard(CopyToHistory|LargeTextTick)"
+    --benchmark_filter="BM_Clipboard(CopyToHistory|LargeTextRead|SlowRetakingOwner)"
 TOVANELLE_IDLE_SECONDS=$IDLE QT_QPA_PLATFORM=offscreen "$BUILD_DIR"/bench/tovanelle_bench \
     --benchmark_filter=BM_ClipboardMonitorIdle
 

@@ -91,7 +91,16 @@ ClipboardMonitor& ClipboardMonitor::shared()
     return *instance;
 }
 
-UsageSink& ClipboardMonitor::sink() const { return m_sink ? *m_sink : UsageSink::shared(); }
+ClipboardMonitor::~ClipboardMonitor()
+{
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+UsageSink& ClipboardMonitor::sink() const
+{
+    return m_sink ? *m_sink : UsageSink::shared();
+}
 
 void ClipboardMonitor::start()
 {
@@ -108,26 +117,75 @@ void ClipboardMonitor::tick()
     if (m_ignoredChangeCounts.remove(count))
         return;
 
+    // The frontmost application and the pause are taken at the change, not when its read ends.
     const std::optional<RunningApp> front = m_workspace.frontmostApplication();
-    const std::optional<QString> frontID =
-        front && front->bundleIdentifier && !front->bundleIdentifier->isEmpty() ? front->bundleIdentifier
-                                                                                : std::nullopt;
     if (m_settings.monitoringPaused()) {
-        skipped(QStringLiteral("paused"), frontID.value_or(QStringLiteral("?")));
+        const bool known = front && front->bundleIdentifier && !front->bundleIdentifier->isEmpty();
+        skipped(QStringLiteral("paused"), known ? *front->bundleIdentifier : QStringLiteral("?"));
         return;
     }
-    if (const auto reason = SecurityPolicy::skipReason(m_pasteboard, front, m_settings)) {
-        // The identifiers of excluded applications never leave the machine.
-        const bool excluded = *reason == SecurityPolicy::SkipReason::excludedApp;
-        skipped(SecurityPolicy::toString(*reason), excluded ? QStringLiteral("?") : frontID.value_or(QStringLiteral("?")));
-        return;
+    Change change{count, front, SecurityPolicy::appReason(front, m_settings)};
+    if (m_inFlight)
+        m_next = std::move(change);
+    else
+        startReading(std::move(change));
+}
+
+void ClipboardMonitor::startReading(Change change)
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    m_inFlight = std::move(change);
+    m_reader = std::thread([this, change = *m_inFlight] {
+        const Outcome outcome = readChange(change);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { finishReading(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+ClipboardMonitor::Outcome ClipboardMonitor::readChange(const Change& change)
+{
+    // The markers and the data come from one owner: these contents. That the owner is still the one of
+    // the change is checked once the read is over.
+    const std::unique_ptr<PasteboardContents> contents = m_pasteboard.openContents(HistoryStore::kLargestCapture);
+    Outcome outcome;
+    outcome.reason = SecurityPolicy::markerReason(contents->types());
+    if (!outcome.reason)
+        outcome.reason = change.appReason;
+    if (outcome.reason)
+        return outcome;
+    outcome.capture = read(*contents);
+    // Part of it passed the capture limit, so the whole capture would.
+    if (contents->tooLarge())
+        outcome.capture.reset();
+    return outcome;
+}
+
+void ClipboardMonitor::finishReading(const Outcome& outcome)
+{
+    const Change change = *std::exchange(m_inFlight, std::nullopt);
+    m_reader.join();
+    // Another owner took the clipboard since the change: what was read may be the newer owner's data
+    // under the older one's markers. Dropped; the newer change gets a read of its own.
+    if (m_pasteboard.confirmedChangeCount() == change.count) {
+        const std::optional<QString> frontID =
+            change.front && change.front->bundleIdentifier && !change.front->bundleIdentifier->isEmpty()
+                ? change.front->bundleIdentifier
+                : std::nullopt;
+        if (outcome.reason) {
+            // The identifiers of excluded applications never leave the machine.
+            const bool excluded = *outcome.reason == SecurityPolicy::SkipReason::excludedApp;
+            skipped(SecurityPolicy::toString(*outcome.reason),
+                    excluded ? QStringLiteral("?") : frontID.value_or(QStringLiteral("?")));
+        } else if (outcome.capture) {
+            ClipCapture capture = *outcome.capture;
+            capture.sourceAppBundleID = frontID;
+            capture.sourceAppName = change.front ? change.front->localizedName : std::nullopt;
+            m_history.ingest(capture);
+        }
     }
-    std::optional<ClipCapture> capture = read(m_pasteboard);
-    if (!capture)
-        return;
-    capture->sourceAppBundleID = frontID;
-    capture->sourceAppName = front ? front->localizedName : std::nullopt;
-    m_history.ingest(*capture);
+    if (m_next)
+        startReading(*std::exchange(m_next, std::nullopt));
 }
 
 void ClipboardMonitor::skipped(const QString& reason, const QString& sourceApp)
@@ -136,7 +194,7 @@ void ClipboardMonitor::skipped(const QString& reason, const QString& sourceApp)
                   {{QStringLiteral("reason"), reason}, {QStringLiteral("sourceApp"), sourceApp}});
 }
 
-std::optional<ClipCapture> ClipboardMonitor::read(Pasteboard& pasteboard)
+std::optional<ClipCapture> ClipboardMonitor::read(PasteboardContents& pasteboard)
 {
     const QStringList types = pasteboard.types().value_or(QStringList());
 
@@ -183,7 +241,8 @@ std::optional<QString> ClipboardMonitor::hexString(const QByteArray& channels)
         return std::nullopt;
     quint16 rgba[4];
     std::memcpy(rgba, channels.constData(), sizeof rgba);
-    return hex(rgba[0] / 65535.0, rgba[1] / 65535.0, rgba[2] / 65535.0);
+    // Through the colour object, so the clipboard's colours take the one conversion every colour takes.
+    return hexString(QColor(QRgba64::fromRgba64(rgba[0], rgba[1], rgba[2], rgba[3])));
 }
 
 std::optional<QString> ClipboardMonitor::hexString(const QColor& color)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/ClipCapture.h"
+#include "Core/SecurityPolicy.h"
+#include "Platform/RunningApp.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -10,16 +12,19 @@
 #include <QTimer>
 
 #include <optional>
+#include <thread>
 
 class AppSettings;
 class HistoryStore;
 class Pasteboard;
+class PasteboardContents;
 class UsageSink;
 class Workspace;
 
 // Watches the clipboard by polling its change count every 0.2 s. A change the application did not make
 // itself is checked against the pause switch and the privacy policy, read into a capture, stamped with
-// the frontmost application and handed to the history. Main thread only.
+// the frontmost application and handed to the history. Main thread only; the owner's contents are read
+// on a worker thread, one change at a time, so a slow or huge copy never holds up the main loop.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -28,13 +33,17 @@ public:
     // sink: where "capture.skipped" goes; nullptr means UsageSink::shared().
     ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings, HistoryStore& history,
                      UsageSink* sink = nullptr, QObject* parent = nullptr);
+    // Waits for a read in progress (each is bounded in time).
+    ~ClipboardMonitor() override;
     static ClipboardMonitor& shared();
 
     // Starts polling; a second call does nothing. Polling then runs for the rest of the process.
     void start();
     bool isRunning() const { return m_timer.isActive(); }
-    // One poll; the timer runs it.
+    // One poll; the timer runs it. The read it may start ends later, in the main loop.
     void tick();
+    // Whether a change is being read (or waits to be).
+    bool readInFlight() const { return m_inFlight.has_value(); }
 
     qint64 lastChangeCount() const { return m_lastChangeCount; }
     // Change counts of the application's own writes. The paste engine adds to it (and empties it once it
@@ -43,7 +52,7 @@ public:
     const QSet<qint64>& ignoredChangeCounts() const { return m_ignoredChangeCounts; }
 
     // What the clipboard holds as a capture: files, else an image, else a colour, else text.
-    static std::optional<ClipCapture> read(Pasteboard& pasteboard);
+    static std::optional<ClipCapture> read(PasteboardContents& pasteboard);
     // #RRGGBB of a colour given as four 16-bit channels (red, green, blue, alpha; alpha ignored).
     static std::optional<QString> hexString(const QByteArray& channels);
     static std::optional<QString> hexString(const QColor& color);
@@ -53,6 +62,20 @@ public:
     static bool isSingleLink(const QString& text);
 
 private:
+    // One change let through by the tick, with what the main thread knew at the change.
+    struct Change {
+        qint64 count = 0;
+        std::optional<RunningApp> front;
+        std::optional<SecurityPolicy::SkipReason> appReason;
+    };
+    struct Outcome {
+        std::optional<SecurityPolicy::SkipReason> reason;
+        std::optional<ClipCapture> capture;
+    };
+
+    void startReading(Change change);
+    void finishReading(const Outcome& outcome);
+    Outcome readChange(const Change& change);
     void skipped(const QString& reason, const QString& sourceApp);
     UsageSink& sink() const;
 
@@ -65,4 +88,9 @@ private:
     QTimer m_timer;
     qint64 m_lastChangeCount = 0;
     QSet<qint64> m_ignoredChangeCounts;
+
+    std::thread m_reader;
+    std::optional<Change> m_inFlight;
+    // The newest change seen while another was read; it replaces any older one waiting.
+    std::optional<Change> m_next;
 };

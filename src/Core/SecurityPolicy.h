@@ -8,7 +8,7 @@
 #include <optional>
 
 class AppSettings;
-class Pasteboard;
+class PasteboardContents;
 
 // Which clipboard changes must never be recorded, and why.
 namespace SecurityPolicy {
@@ -22,6 +22,10 @@ const QStringList& builtInExcludedBundlePrefixes();
 enum class SkipReason { concealed, transient, excludedApp };
 QString toString(SkipReason reason);
 
-std::optional<SkipReason> skipReason(Pasteboard& pasteboard, const std::optional<RunningApp>& frontApp,
+std::optional<SkipReason> skipReason(PasteboardContents& pasteboard, const std::optional<RunningApp>& frontApp,
                                      const AppSettings& settings);
+// The two halves of skipReason, for callers that read the clipboard and the settings on different
+// threads: the markers among an owner's types (none: no list), and the application's exclusion.
+std::optional<SkipReason> markerReason(const std::optional<QStringList>& types);
+std::optional<SkipReason> appReason(const std::optional<RunningApp>& frontApp, const AppSettings& settings);
 } // namespace SecurityPolicy

@@ -1,24 +1,29 @@
 #pragma once
 
+#include "Platform/PasteboardContents.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 // The system clipboard as the core sees it: a change count that grows with every new owner, the list of
 // types on offer (see PasteboardType) and their data.
-class Pasteboard {
+class Pasteboard : public PasteboardContents {
 public:
-    virtual ~Pasteboard() = default;
-
     virtual qint64 changeCount() = 0;
-    // None when the owner gives no list at all (as opposed to an empty one).
-    virtual std::optional<QStringList> types() = 0;
-    // The bytes of one type; none when it is not on offer or the owner did not answer in time.
-    virtual std::optional<QByteArray> data(const QString& type) = 0;
+    // The change count once every owner change made so far has been seen: costs a round trip to the
+    // window system, where changeCount() only looks at what has arrived.
+    virtual qint64 confirmedChangeCount() = 0;
+
+    // The current owner's contents, read on a connection of their own so that a slow owner holds up only
+    // the thread that reads. Call, use and destroy it on one thread (any). A read that passes maxBytes is
+    // given up as soon as that is known.
+    virtual std::unique_ptr<PasteboardContents> openContents(qsizetype maxBytes) = 0;
 
     // Replaces the contents with the given (type, bytes) pairs and returns the new change count.
     virtual qint64 write(const QList<std::pair<QString, QByteArray>>& items) = 0;

@@ -1,7 +1,7 @@
 #include "Core/ClipboardMonitor.h"
 #include "Platform/PasteboardType.h"
-#include "support/FakePasteboard.h"
 #include "support/EventLoop.h"
+#include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 
@@ -45,7 +45,7 @@ TEST(ClipboardMonitorColor, ColorHexFromText)
         {u"#"_s, std::nullopt},
         {u"##abc"_s, std::nullopt},
         {u"# abc"_s, std::nullopt},
-        {u"#\uFF11\uFF12\uFF13"_s, std::nullopt},  // full-width digits are not hexadecimal digits here
+        {u"#\uFF11\uFF12\uFF13"_s, std::nullopt}, // full-width digits are not hexadecimal digits here
         {u""_s, std::nullopt},
     };
     for (const auto& [text, expected] : cases)
@@ -56,9 +56,9 @@ TEST(ClipboardMonitorColor, HexStringFromSixteenBitChannels)
 {
     const QList<std::pair<QByteArray, std::optional<QString>>> cases = {
         {channels(0xffff, 0x8000, 0x0000), u"#FF8000"_s},
-        {channels(0, 0, 0, 0), u"#000000"_s},  // alpha plays no part
+        {channels(0, 0, 0, 0), u"#000000"_s}, // alpha plays no part
         {channels(0xffff, 0xffff, 0xffff), u"#FFFFFF"_s},
-        {channels(32767, 32768, 257), u"#7F8001"_s},  // 127.498 rounds down, 127.502 up
+        {channels(32767, 32768, 257), u"#7F8001"_s}, // 127.498 rounds down, 127.502 up
         {channels(0x1234, 0xabcd, 0x0f0f), u"#12AB0F"_s},
         {channels(1, 2, 3).left(6), std::nullopt},
         {channels(1, 2, 3) + "xx", std::nullopt},
@@ -121,10 +121,14 @@ TEST(ClipboardMonitorRead, FirstRuleWithContentWins)
          {{PasteboardType::fileURL, "https://example.com/\r\n"}, {PasteboardType::plainText, "hello"}},
          ClipCapture{.kind = ClipKind::text, .text = u"hello"_s}},
         {"an image beats colour and text",
-         {{PasteboardType::color, channels(0xffff, 0, 0)}, {PasteboardType::png, png}, {PasteboardType::plainText, "t"}},
+         {{PasteboardType::color, channels(0xffff, 0, 0)},
+          {PasteboardType::png, png},
+          {PasteboardType::plainText, "t"}},
          ClipCapture{.kind = ClipKind::image, .imageData = png}},
         {"an empty PNG falls back to the TIFF",
-         {{PasteboardType::png, QByteArray()}, {PasteboardType::tiff, "not an image"}, {PasteboardType::plainText, "t"}},
+         {{PasteboardType::png, QByteArray()},
+          {PasteboardType::tiff, "not an image"},
+          {PasteboardType::plainText, "t"}},
          ClipCapture{.kind = ClipKind::text, .text = u"t"_s}},
         {"a colour object beats text",
          {{PasteboardType::color, channels(0xffff, 0x8000, 0)}, {PasteboardType::plainText, "orange"}},
@@ -135,7 +139,8 @@ TEST(ClipboardMonitorRead, FirstRuleWithContentWins)
         {"colour text keeps its spaces",
          {{PasteboardType::plainText, " #abc "}},
          ClipCapture{.kind = ClipKind::color, .text = u" #abc "_s, .colorHex = u"#AABBCC"_s}},
-        {"not quite a colour is text", {{PasteboardType::plainText, "#12345"}},
+        {"not quite a colour is text",
+         {{PasteboardType::plainText, "#12345"}},
          ClipCapture{.kind = ClipKind::text, .text = u"#12345"_s}},
         {"a link drops its rich text and is trimmed",
          {{PasteboardType::plainText, " https://example.com/a \n"},
@@ -150,7 +155,8 @@ TEST(ClipboardMonitorRead, FirstRuleWithContentWins)
                      .text = u"see https://example.com"_s,
                      .rtfData = QByteArray("{\\rtf1 x}"),
                      .htmlData = QByteArray("<a>x</a>")}},
-        {"UTF-8 text as copied", {{PasteboardType::plainText, "  grüße\n"}},
+        {"UTF-8 text as copied",
+         {{PasteboardType::plainText, "  grüße\n"}},
          ClipCapture{.kind = ClipKind::text, .text = u"  grüße\n"_s}},
         {"empty text is nothing", {{PasteboardType::plainText, ""}, {PasteboardType::html, "<br>"}}, std::nullopt},
         {"an empty clipboard is nothing", {}, std::nullopt},
@@ -193,6 +199,12 @@ protected:
         }
         return *m_monitor;
     }
+    // One poll, and the read it started handed back to this thread.
+    void tick()
+    {
+        monitor().tick();
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return !monitor().readInFlight(); }));
+    }
     // Another application copies text; the clock moves on so copies never merge into one entry.
     void copy(const QByteArray& text, Items more = {})
     {
@@ -220,13 +232,13 @@ protected:
 TEST_F(ClipboardMonitorTick, RecordsNewCopiesWithTheirSourceButNotWhatWasThereAtStart)
 {
     copy("there before");
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
 
     workspace.setFront(u"org.example.Editor"_s, u"Editor"_s);
     copy("first");
-    monitor().tick();
-    monitor().tick();
+    tick();
+    tick();
     ASSERT_EQ(texts(), QStringList{u"first"_s});
     EXPECT_EQ(store->items()[0].sourceAppBundleID, u"org.example.Editor"_s);
     EXPECT_EQ(store->items()[0].sourceAppName, u"Editor"_s);
@@ -235,7 +247,7 @@ TEST_F(ClipboardMonitorTick, RecordsNewCopiesWithTheirSourceButNotWhatWasThereAt
     workspace.front.reset();
     copy("second");
     copy("third");
-    monitor().tick();
+    tick();
     EXPECT_EQ(texts(), QStringList({u"third"_s, u"first"_s}));
     EXPECT_EQ(store->items()[0].sourceAppBundleID, std::nullopt);
     EXPECT_EQ(store->items()[0].sourceAppName, std::nullopt);
@@ -248,13 +260,13 @@ TEST_F(ClipboardMonitorTick, OwnWritesAreDroppedOnceAndLeaveTheSet)
     const qint64 own = pasteboard.write({{PasteboardType::plainText, "mine"}});
     monitor().ignoredChangeCounts().insert(own);
     monitor().ignoredChangeCounts().insert(own + 100);
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_EQ(monitor().ignoredChangeCounts(), QSet<qint64>{own + 100});
     EXPECT_EQ(monitor().lastChangeCount(), own);
 
     copy("theirs");
-    monitor().tick();
+    tick();
     EXPECT_EQ(texts(), QStringList{u"theirs"_s});
     EXPECT_TRUE(skips().isEmpty());
 }
@@ -266,12 +278,12 @@ TEST_F(ClipboardMonitorTick, PausedCopiesAreReportedAndNeverRecordedLater)
     copy("while paused");
     monitor();
     copy("while paused, seen");
-    monitor().tick();
+    tick();
     workspace.front.reset();
     copy("no front application");
-    monitor().tick();
+    tick();
     settings().setMonitoringPaused(false);
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_EQ(skips(), QList<QVariantMap>({skip(u"paused"_s, u"org.example.Editor"_s), skip(u"paused"_s, u"?"_s)}));
 }
@@ -290,11 +302,18 @@ TEST_F(ClipboardMonitorTick, PolicySkipsAreReportedWithoutAnEntry)
     };
     settings().setExcludedBundleIDs({u"org.example.Secret"_s});
     const QList<SkipCase> cases = {
-        {"concealed", {{PasteboardType::concealed, {}}}, u"org.example.Editor"_s, ev("concealed", "org.example.Editor")},
-        {"concealed and transient", {{PasteboardType::transient, {}}, {PasteboardType::concealed, {}}}, std::nullopt,
+        {"concealed",
+         {{PasteboardType::concealed, {}}},
+         u"org.example.Editor"_s,
+         ev("concealed", "org.example.Editor")},
+        {"concealed and transient",
+         {{PasteboardType::transient, {}}, {PasteboardType::concealed, {}}},
+         std::nullopt,
          ev("concealed", "?")},
         {"transient", {{PasteboardType::transient, {}}}, std::nullopt, ev("transient", "?")},
-        {"auto-generated", {{PasteboardType::autoGenerated, {}}}, u"org.example.Editor"_s,
+        {"auto-generated",
+         {{PasteboardType::autoGenerated, {}}},
+         u"org.example.Editor"_s,
          ev("transient", "org.example.Editor")},
         {"built-in password manager", {}, u"org.keepassxc.KeePassXC"_s, ev("excludedApp", "?")},
         {"user exclusion", {}, u"org.example.Secret"_s, ev("excludedApp", "?")},
@@ -307,7 +326,7 @@ TEST_F(ClipboardMonitorTick, PolicySkipsAreReportedWithoutAnEntry)
         if (c.front)
             workspace.setFront(*c.front);
         copy("secret", c.extra);
-        monitor().tick();
+        tick();
         EXPECT_TRUE(store->items().isEmpty());
         EXPECT_EQ(skips(), QList<QVariantMap>{c.event});
     }
@@ -318,7 +337,7 @@ TEST_F(ClipboardMonitorTick, NothingReadableIsNeitherRecordedNorReported)
     monitor();
     clock.advance(10);
     pasteboard.set({{PasteboardType::html, "<b>only html</b>"}});
-    monitor().tick();
+    tick();
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_TRUE(sink.events.isEmpty());
 }

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +65,8 @@ protected:
     void settle()
     {
         if (monitor) {
-            EXPECT_TRUE(EventLoop::waitUntil([&] { return monitor->lastChangeCount() == pasteboard.changeCount(); }));
+            EXPECT_TRUE(EventLoop::waitUntil(
+                [&] { return monitor->lastChangeCount() == pasteboard.changeCount() && !monitor->readInFlight(); }));
         }
     }
 
@@ -258,5 +262,92 @@ TEST_F(ClipboardMonitorX11Test, TenMebibytesAreRecordedElevenAreDropped)
     EventLoop::spin(2 * ClipboardMonitor::kPollIntervalMs);
     EXPECT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items()[0].byteSize, HistoryStore::kLargestCapture);
+}
+struct RaceCase {
+    const char* name;
+    int takeoverMs;
+};
+
+TEST_F(ClipboardMonitorX11Test, AConcealedOwnerTakingOverDuringASlowReadIsNeverRecorded)
+{
+    // The monitor polls by hand here, so the takeover falls inside the slow owner's answer every time.
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, &sink);
+    const auto pollUntilSettled = [&] {
+        return EventLoop::waitUntil([&] {
+            monitor->tick();
+            return monitor->lastChangeCount() == pasteboard.changeCount() && !monitor->readInFlight();
+        });
+    };
+    const QList<RaceCase> cases = {{"early in the answer", 50}, {"mid-answer", 120}, {"late in the answer", 200}};
+    for (const RaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        const qint64 before = pasteboard.changeCount();
+        TestClipboardOwner slow({{u"UTF8_STRING"_s, "public"}});
+        slow.setDelays(250, 0);
+        ASSERT_TRUE(slow.start());
+        ASSERT_TRUE(EventLoop::waitForChange(pasteboard, before));
+        TestClipboardOwner concealed({{u"UTF8_STRING"_s, "hunter2"}, {u"x-kde-passwordManagerHint"_s, "secret"}});
+        std::thread takeover([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.takeoverMs));
+            EXPECT_TRUE(concealed.start());
+        });
+        monitor->tick();
+        takeover.join();
+        ASSERT_TRUE(pollUntilSettled());
+        EXPECT_FALSE(texts().contains(u"hunter2"_s));
+        EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"concealed"_s}, {u"sourceApp"_s, u"?"_s}})});
+    }
+}
+
+TEST_F(ClipboardMonitorX11Test, ASlowOwnerThatKeepsRetakingTheClipboardNeverHoldsUpTheMainThread)
+{
+    QElapsedTimer sinceBeat;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(20);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+
+    TestClipboardOwner slow({{u"UTF8_STRING"_s, "slow to come"}});
+    slow.setDelays(280, 900);
+    ASSERT_TRUE(slow.start());
+    QTimer retake;
+    retake.setInterval(250);
+    QObject::connect(&retake, &QTimer::timeout, [&] { EXPECT_TRUE(slow.retake()); });
+    sinceBeat.start();
+    heartbeat.start();
+    retake.start();
+    EventLoop::spin(3000);
+    retake.stop();
+    // Reads wait on the owner for over a second each; the main loop does not.
+    EXPECT_LT(longestGap, 250);
+    // Changes that came during a read were folded into one read after it.
+    EXPECT_LE(slow.requestedTargets().count(u"TARGETS"_s), 4);
+    // Once it stops changing, the last change is read and recorded.
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return texts() == QStringList{u"slow to come"_s}; }, 5000));
+}
+
+struct HugeCase {
+    const char* name;
+    qint64 declaredBytes;
+    int mostChunks;
+};
+
+TEST_F(ClipboardMonitorX11Test, AHugeIncrementalCopyIsGivenUpAtTheCaptureLimit)
+{
+    const int chunk = 1 << 20;
+    const QByteArray huge(64 * chunk, 'h');
+    const QList<HugeCase> cases = {
+        {"announced size above the limit: not one chunk", huge.size(), 0},
+        {"announced too small: chunks stop once they pass the limit", 1024,
+         int(HistoryStore::kLargestCapture / chunk) + 1},
+    };
+    for (const HugeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owner = own({{u"UTF8_STRING"_s, huge, 8, chunk, c.declaredBytes}});
+        EXPECT_LE(owner->chunksSent(), c.mostChunks);
+        EXPECT_TRUE(store->items().isEmpty());
+        EXPECT_TRUE(sink.events.isEmpty());
+    }
 }
 } // namespace

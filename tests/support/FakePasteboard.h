@@ -3,12 +3,33 @@
 #include "Platform/Pasteboard.h"
 
 #include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
-// A pasteboard held in memory: each write or `set` is a new owner and bumps the change count.
+#include <limits>
+#include <memory>
+
+// A pasteboard held in memory: each write or `set` is a new owner and bumps the change count. Its
+// contents may be opened on another thread while the test's thread sets new ones.
 class FakePasteboard final : public Pasteboard {
 public:
-    qint64 changeCount() override { return m_count; }
+    qint64 changeCount() override
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_count;
+    }
+    qint64 confirmedChangeCount() override { return changeCount(); }
+    std::unique_ptr<PasteboardContents> openContents(qsizetype maxBytes) override
+    {
+        const QMutexLocker lock(&m_lock);
+        auto contents = std::make_unique<FakePasteboard>();
+        contents->m_order = m_order;
+        contents->m_data = m_data;
+        contents->m_noTypeList = m_noTypeList;
+        contents->m_maxBytes = maxBytes;
+        return contents;
+    }
     std::optional<QStringList> types() override
     {
         if (m_noTypeList)
@@ -18,6 +39,10 @@ public:
     std::optional<QByteArray> data(const QString& type) override
     {
         const auto it = m_data.constFind(type);
+        if (it != m_data.constEnd() && it.value().size() > m_maxBytes) {
+            m_tooLarge = true;
+            return std::nullopt;
+        }
         if (it == m_data.constEnd())
             return std::nullopt;
         return it.value();
@@ -40,9 +65,12 @@ public:
         return out;
     }
 
+    bool tooLarge() const override { return m_tooLarge; }
+
     // Another application takes the clipboard with these contents.
     void set(const QList<std::pair<QString, QByteArray>>& items)
     {
+        const QMutexLocker lock(&m_lock);
         m_data.clear();
         m_order.clear();
         for (const auto& [type, bytes] : items) {
@@ -52,7 +80,11 @@ public:
         m_noTypeList = false;
         ++m_count;
     }
-    void setNoTypeList(bool none) { m_noTypeList = none; }
+    void setNoTypeList(bool none)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_noTypeList = none;
+    }
 
     // A slow owner: snapshot() answers after this long, with lateSnapshot and without looking at the
     // contents (which the main thread may be changing meanwhile).
@@ -60,7 +92,10 @@ public:
     QList<std::pair<QString, QByteArray>> lateSnapshot;
 
 private:
+    mutable QMutex m_lock;
     qint64 m_count = 1;
+    qsizetype m_maxBytes = std::numeric_limits<qsizetype>::max();
+    bool m_tooLarge = false;
     QStringList m_order;
     QMap<QString, QByteArray> m_data;
     bool m_noTypeList = false;

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -30,9 +31,7 @@ QString atomName(xcb_connection_t* c, xcb_atom_t atom)
 }
 } // namespace
 
-TestClipboardOwner::TestClipboardOwner(QList<Offer> offers, Mode mode) : m_offers(std::move(offers)), m_mode(mode)
-{
-}
+TestClipboardOwner::TestClipboardOwner(QList<Offer> offers, Mode mode) : m_offers(std::move(offers)), m_mode(mode) {}
 
 TestClipboardOwner::~TestClipboardOwner()
 {
@@ -41,6 +40,12 @@ TestClipboardOwner::~TestClipboardOwner()
         m_thread.join();
     if (m_connection)
         xcb_disconnect(m_connection);
+}
+
+void TestClipboardOwner::setDelays(int targetsMs, int dataMs)
+{
+    m_targetsDelayMs = targetsMs;
+    m_dataDelayMs = dataMs;
 }
 
 bool TestClipboardOwner::start()
@@ -55,16 +60,36 @@ bool TestClipboardOwner::start()
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     m_clipboard = intern(c, QStringLiteral("CLIPBOARD"));
     m_targets = intern(c, QStringLiteral("TARGETS"));
+    m_incr = intern(c, QStringLiteral("INCR"));
     for (const Offer& offer : m_offers)
         m_offerAtoms.append(intern(c, offer.target));
+    const bool owns = takeOwnership();
+    if (owns && m_mode == Mode::answers)
+        m_thread = std::thread([this] { serve(); });
+    return owns;
+}
+
+bool TestClipboardOwner::retake()
+{
+    return m_connection && takeOwnership();
+}
+
+bool TestClipboardOwner::takeOwnership()
+{
+    xcb_connection_t* c = m_connection;
     xcb_set_selection_owner(c, m_window, m_clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr);
     const bool owns = owner && owner->owner == m_window;
     std::free(owner);
-    if (owns && m_mode == Mode::answers)
-        m_thread = std::thread([this] { serve(); });
     return owns;
+}
+
+void TestClipboardOwner::pause(int ms) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!m_stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QStringList TestClipboardOwner::requestedTargets() const
@@ -81,6 +106,8 @@ void TestClipboardOwner::serve()
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
                 answer(event);
+            else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                sendNextChunk(event);
             std::free(event);
         }
     }
@@ -100,6 +127,7 @@ void TestClipboardOwner::answer(const void* raw)
     notify.requestor = request->requestor;
     notify.selection = request->selection;
     notify.target = request->target;
+    pause(request->target == m_targets ? m_targetsDelayMs : m_dataDelayMs);
     if (request->target == m_targets) {
         QList<xcb_atom_t> list = {m_targets};
         list.append(m_offerAtoms);
@@ -108,11 +136,44 @@ void TestClipboardOwner::answer(const void* raw)
         notify.property = request->property;
     } else if (const qsizetype i = m_offerAtoms.indexOf(request->target); i >= 0) {
         const Offer& offer = m_offers[i];
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target,
-                            uint8_t(offer.format), uint32_t(offer.bytes.size() / (offer.format / 8)),
-                            offer.bytes.constData());
+        if (offer.chunkBytes > 0) {
+            // The requestor's deletion of each property value asks for the next chunk.
+            const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &events);
+            const auto declared = uint32_t(offer.declaredBytes >= 0 ? offer.declaredBytes : offer.bytes.size());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_incr, 32, 1,
+                                &declared);
+            m_transfers.append({request->requestor, request->property, i, 0});
+        } else {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target,
+                                uint8_t(offer.format), uint32_t(offer.bytes.size() / (offer.format / 8)),
+                                offer.bytes.constData());
+        }
         notify.property = request->property;
     }
     xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     xcb_flush(c);
+}
+
+void TestClipboardOwner::sendNextChunk(const void* raw)
+{
+    const auto* event = static_cast<const xcb_property_notify_event_t*>(raw);
+    if (event->state != XCB_PROPERTY_DELETE)
+        return;
+    for (qsizetype t = 0; t < m_transfers.size(); ++t) {
+        Transfer& transfer = m_transfers[t];
+        if (transfer.requestor != event->window || transfer.property != event->atom)
+            continue;
+        const Offer& offer = m_offers[transfer.offer];
+        const QByteArray chunk = offer.bytes.mid(transfer.sent, offer.chunkBytes);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property,
+                            m_offerAtoms[transfer.offer], 8, uint32_t(chunk.size()), chunk.constData());
+        xcb_flush(m_connection);
+        transfer.sent += chunk.size();
+        if (chunk.isEmpty())
+            m_transfers.removeAt(t);
+        else
+            ++m_chunksSent;
+        return;
+    }
 }

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11Pasteboard.h"
 
+#include "Platform/X11/X11ClipboardContents.h"
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11SelectionReader.h"
 #include "Platform/X11/X11Session.h"
@@ -115,6 +116,22 @@ qint64 X11Pasteboard::changeCount()
     if (isValid())
         m_session->dispatchPending();
     return m_count;
+}
+
+qint64 X11Pasteboard::confirmedChangeCount()
+{
+    if (!isValid())
+        return m_count;
+    // The server sends every owner change it made before it answers this.
+    selectionOwner(m_session->connection(), m_clipboard);
+    m_session->dispatchPending();
+    return m_count;
+}
+
+std::unique_ptr<PasteboardContents> X11Pasteboard::openContents(qsizetype maxBytes)
+{
+    return std::make_unique<X11ClipboardContents>(m_limits.answerMs, m_limits.transferMs,
+                                                  qMin(maxBytes, m_limits.maxBytes));
 }
 
 const std::optional<QStringList>& X11Pasteboard::currentTargets()

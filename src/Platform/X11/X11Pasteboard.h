@@ -18,7 +18,7 @@ class X11SelectionReader;
 // The X11 CLIPBOARD selection on a connection of its own (docs/PLATFORM.md). The change count grows with
 // every owner change XFixes reports; reads wait a bounded time for the owner; writes make this process
 // the owner, serving the written types until another client takes over. Use it from the thread that made
-// it, except snapshot(), which opens a connection of its own.
+// it, except snapshot() and openContents(), which open connections of their own.
 class X11Pasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 public:
@@ -41,6 +41,9 @@ public:
     bool isValid() const;
 
     qint64 changeCount() override;
+    qint64 confirmedChangeCount() override;
+    // Safe to call from any thread: it opens a connection of its own.
+    std::unique_ptr<PasteboardContents> openContents(qsizetype maxBytes) override;
     std::optional<QStringList> types() override;
     std::optional<QByteArray> data(const QString& type) override;
     qint64 write(const QList<std::pair<QString, QByteArray>>& items) override;
