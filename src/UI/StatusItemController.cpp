@@ -209,8 +209,15 @@ QMenu* StatusItemController::buildMenu()
             action->setData(ClipItem::idString(*row.entryID));
         if (!row.image.isNull())
             action->setIcon(QIcon(QPixmap::fromImage(row.image)));
-        connect(action, &QAction::triggered, this,
-                [this, which = row.action, action] { perform(which, action->data()); });
+        // A dialog's modal loop must never run inside the menu's own event handling: the menu deletes
+        // itself when it hides, and its mouse-release code goes on once the loop returns. The menu closes
+        // first (a key equivalent leaves it open) and the action runs on a later turn of the loop.
+        connect(action, &QAction::triggered, this, [this, which = row.action, data = action->data()] {
+            if (m_menu)
+                m_menu->hide();
+            QMetaObject::invokeMethod(
+                this, [this, which, data] { perform(which, data); }, Qt::QueuedConnection);
+        });
     }
     return menu;
 }

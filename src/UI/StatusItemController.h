@@ -82,7 +82,7 @@ public:
 
     // The rows of the menu for the history and settings as they are now.
     QList<MenuItem> menuItems() const;
-    // The menu while it is open.
+    // The menu while it is open. A chosen item closes it and acts on a later turn of the event loop.
     QMenu* menu() const;
 
     void openPalette();

@@ -118,6 +118,13 @@ protected:
         return nullptr;
     }
 
+    // Chooses a menu item and lets it act, which it does once the menu has closed.
+    void pick(QAction* action)
+    {
+        action->trigger();
+        QCoreApplication::sendPostedEvents(controller.get(), QEvent::MetaCall);
+    }
+
     // Closes the open menu and lets it go, as a click outside it does.
     void closeMenu()
     {
@@ -312,12 +319,12 @@ TEST_F(StatusItemControllerTest, ChoosingARecentEntryConfirmsItWithTheStoredChoi
     ASSERT_NE(menu, nullptr);
     QAction* second = menu->actions().at(3);
     EXPECT_EQ(second->iconText(), items[1].displayTitle());
-    second->trigger();
+    pick(second);
     EXPECT_EQ(palette.confirms, (QList<FakePalette::Confirm>{{items[1].id, false, false}}));
 
     // Deleted after the menu was built: nothing happens.
     store->deleteItem(items[2].id);
-    menu->actions().at(4)->trigger();
+    pick(menu->actions().at(4));
     EXPECT_EQ(palette.confirms.size(), 1);
     // Something that is no identifier: nothing happens.
     controller->pasteRecent(QStringLiteral("not an identifier"));
@@ -371,7 +378,7 @@ TEST_F(StatusItemControllerTest, EachMenuItemReachesItsTarget)
         ASSERT_NE(menu, nullptr);
         QAction* action = actionTitled(menu, title);
         ASSERT_NE(action, nullptr) << title.toStdString();
-        action->trigger();
+        pick(action);
         closeMenu();
     };
     choose(kOpen);
@@ -386,6 +393,26 @@ TEST_F(StatusItemControllerTest, EachMenuItemReachesItsTarget)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("kept")});
 }
 
+TEST_F(StatusItemControllerTest, AChosenItemActsOnlyOnceTheMenuHasClosed)
+{
+    StatusItemController& tray = make({entry(QStringLiteral("kept"))});
+    std::optional<bool> menuOpenWhenAsked;
+    tray.setClearHistoryPresenter([&](const ClearHistoryDialog::Alert&) {
+        menuOpenWhenAsked = tray.menu() && tray.menu()->isVisible();
+        return 2;
+    });
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* clear = actionTitled(menu, kClear);
+    ASSERT_NE(clear, nullptr);
+    // Not from inside the menu's own handling of the choice, where a dialog's modal loop would run.
+    clear->trigger();
+    EXPECT_FALSE(menuOpenWhenAsked.has_value());
+    EXPECT_FALSE(menu->isVisible());
+    QCoreApplication::sendPostedEvents(controller.get(), QEvent::MetaCall);
+    EXPECT_EQ(menuOpenWhenAsked, std::optional(false));
+}
+
 TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
 {
     StatusItemController& tray = make();
@@ -397,7 +424,7 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     QAction* pause = actionTitled(menu, kPause);
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->isChecked());
-    pause->trigger();
+    pick(pause);
     closeMenu();
     EXPECT_TRUE(settings().monitoringPaused());
     EXPECT_NEAR(maxAlpha(tray.statusItem()->icon()), 115, 1);
@@ -408,7 +435,7 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     ASSERT_NE(resume, nullptr);
     EXPECT_TRUE(resume->isCheckable());
     EXPECT_TRUE(resume->isChecked());
-    resume->trigger();
+    pick(resume);
     EXPECT_FALSE(settings().monitoringPaused());
     EXPECT_EQ(maxAlpha(tray.statusItem()->icon()), 255);
 }
