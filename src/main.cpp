@@ -6,6 +6,7 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
+#include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/GlobalHotKey.h"
@@ -95,12 +96,19 @@ int main(int argc, char** argv)
 
     const QString url = urlArgument(QCoreApplication::arguments());
     UrlCallback instance;
-    if (!instance.listen()) {
+    switch (instance.listen()) {
+    case UrlCallback::Listen::listening:
+        break;
+    case UrlCallback::Listen::anotherInstance:
         if (instance.forward(url))
             return 0;
         std::fprintf(stderr, "Tovanelle: another instance holds %s but does not answer.\n",
                      qPrintable(instance.socketPath()));
         return 1;
+    case UrlCallback::Listen::refused:
+        // Better no guard than a socket another user may hold: nothing is sent or taken through it.
+        SystemLog::write(QStringLiteral("Tovanelle: running without the single-instance guard: ") + instance.refusal());
+        break;
     }
 
     AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
