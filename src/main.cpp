@@ -84,9 +84,6 @@ AppDelegate::Hooks makeHooks()
 
 int main(int argc, char** argv)
 {
-    applyStoredLanguageList(UserDefaults::shared());
-    FrameworkLanguage::installOnce();
-
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
@@ -94,6 +91,7 @@ int main(int argc, char** argv)
     // A tray application: it keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second instance hands over before it writes anything of its own.
     const QString url = urlArgument(QCoreApplication::arguments());
     UrlCallback instance;
     switch (instance.listen()) {
@@ -110,6 +108,10 @@ int main(int argc, char** argv)
         SystemLog::write(QStringLiteral("Tovanelle: running without the single-instance guard: ") + instance.refusal());
         break;
     }
+
+    // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
+    applyStoredLanguageList(UserDefaults::shared());
+    FrameworkLanguage::installOnce();
 
     AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
     g_delegate = &delegate;
