@@ -7,6 +7,7 @@
 #include "Support/L10n.h"
 #include "UI/Appearance.h"
 #include "UI/MenuBarIcon.h"
+#include "UI/Symbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,20 @@ QString plainMenuText(const QString& text)
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return escaped;
+}
+
+QIcon checkMark(const QPalette& palette)
+{
+    constexpr qreal pointSize = 11;
+    QIcon icon;
+    icon.addPixmap(
+        Symbols::pixmap(QStringLiteral("checkmark"), pointSize, QFont::DemiBold, palette.color(QPalette::Text)),
+        QIcon::Normal);
+    // The row under the pointer.
+    icon.addPixmap(Symbols::pixmap(QStringLiteral("checkmark"), pointSize, QFont::DemiBold,
+                                   palette.color(QPalette::HighlightedText)),
+                   QIcon::Active);
+    return icon;
 }
 
 QIcon applicationIcon()
@@ -201,10 +216,9 @@ QMenu* StatusItemController::buildMenu()
         }
         QAction* action = menu->addAction(plainMenuText(row.title));
         action->setShortcut(row.shortcut);
-        if (row.action == MenuAction::togglePause) {
-            action->setCheckable(true);
-            action->setChecked(row.checked);
-        }
+        // A check mark while paused and nothing otherwise: a checkable item would show an empty box.
+        if (row.checked)
+            action->setIcon(checkMark(menu->palette()));
         if (row.entryID)
             action->setData(ClipItem::idString(*row.entryID));
         if (!row.image.isNull())

@@ -423,7 +423,7 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     ASSERT_NE(menu, nullptr);
     QAction* pause = actionTitled(menu, kPause);
     ASSERT_NE(pause, nullptr);
-    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(pause->icon().isNull());
     pick(pause);
     closeMenu();
     EXPECT_TRUE(settings().monitoringPaused());
@@ -433,8 +433,8 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     ASSERT_NE(menu, nullptr);
     QAction* resume = actionTitled(menu, QStringLiteral("Resume Clipboard Monitoring"));
     ASSERT_NE(resume, nullptr);
-    EXPECT_TRUE(resume->isCheckable());
-    EXPECT_TRUE(resume->isChecked());
+    // The check mark.
+    EXPECT_FALSE(resume->icon().isNull());
     pick(resume);
     EXPECT_FALSE(settings().monitoringPaused());
     EXPECT_EQ(maxAlpha(tray.statusItem()->icon()), 255);
