@@ -5,6 +5,7 @@
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
 #include "Support/L10n.h"
+#include "UI/AboutPanel.h"
 #include "UI/Appearance.h"
 #include "UI/MenuBarIcon.h"
 #include "UI/Symbols.h"
@@ -12,10 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -40,14 +39,6 @@ QIcon checkMark(const QPalette& palette)
     icon.addPixmap(Symbols::pixmap(QStringLiteral("checkmark"), pointSize, QFont::DemiBold,
                                    palette.color(QPalette::HighlightedText)),
                    QIcon::Active);
-    return icon;
-}
-
-QIcon applicationIcon()
-{
-    QIcon icon = QGuiApplication::windowIcon();
-    if (icon.isNull() && QFile::exists(QStringLiteral(":/AppIcon.svg")))
-        icon = QIcon(QStringLiteral(":/AppIcon.svg"));
     return icon;
 }
 } // namespace
@@ -320,18 +311,8 @@ void StatusItemController::checkForUpdates()
 void StatusItemController::showAbout()
 {
     if (!m_about) {
-        m_about = new QMessageBox();
+        m_about = new AboutPanel(m_l10n);
         m_about->setAttribute(Qt::WA_DeleteOnClose);
-        m_about->setWindowTitle(m_l10n.string(QStringLiteral("menu.about")));
-        m_about->setTextFormat(Qt::PlainText);
-        m_about->setText(AppInfo::productName());
-        m_about->setInformativeText(AppInfo::shortVersion() + QStringLiteral(" (") + AppInfo::buildNumber() +
-                                    QLatin1Char(')'));
-        const QIcon icon = applicationIcon();
-        if (!icon.isNull())
-            m_about->setIconPixmap(icon.pixmap(64, 64));
-        m_about->setStandardButtons(QMessageBox::Ok);
-        m_about->setModal(false);
     }
     m_about->show();
     m_about->raise();

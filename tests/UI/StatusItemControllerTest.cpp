@@ -1,13 +1,14 @@
 #include "UI/StatusItemController.h"
 
 #include "Support/L10n.h"
+#include "UI/AboutPanel.h"
 #include "support/HistoryFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPalette>
 #include <QTest>
 
@@ -477,15 +478,26 @@ TEST_F(StatusItemControllerTest, AboutShowsTheNameAndVersion)
 {
     StatusItemController& tray = make();
     tray.showAbout();
-    QMessageBox* about = nullptr;
+    AboutPanel* about = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            about = box;
+        if (auto* panel = qobject_cast<AboutPanel*>(w); panel && panel->isVisible())
+            about = panel;
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), kAbout);
-    EXPECT_EQ(about->text(), QStringLiteral("Tovanelle"));
-    EXPECT_TRUE(about->informativeText().startsWith(QCoreApplication::applicationVersion().isEmpty()
-                                                        ? QStringLiteral("1.0.0")
-                                                        : QCoreApplication::applicationVersion()));
+    QStringList texts;
+    for (const QLabel* label : about->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tovanelle")));
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("1.0.0")
+                                                                             : QCoreApplication::applicationVersion();
+    EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) {
+        return t.startsWith(QStringLiteral("Version ") + version);
+    })) << texts.join(QLatin1Char('|')).toStdString();
+    // One About window, however often it is asked for.
+    tray.showAbout();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += qobject_cast<AboutPanel*>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
     about->close();
 }
