@@ -6,6 +6,7 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
+#include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/GlobalHotKey.h"
@@ -83,9 +84,6 @@ AppDelegate::Hooks makeHooks()
 
 int main(int argc, char** argv)
 {
-    applyStoredLanguageList(UserDefaults::shared());
-    FrameworkLanguage::installOnce();
-
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
@@ -93,15 +91,27 @@ int main(int argc, char** argv)
     // A tray application: it keeps running with no window open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second instance hands over before it writes anything of its own.
     const QString url = urlArgument(QCoreApplication::arguments());
     UrlCallback instance;
-    if (!instance.listen()) {
+    switch (instance.listen()) {
+    case UrlCallback::Listen::listening:
+        break;
+    case UrlCallback::Listen::anotherInstance:
         if (instance.forward(url))
             return 0;
         std::fprintf(stderr, "Tovanelle: another instance holds %s but does not answer.\n",
                      qPrintable(instance.socketPath()));
         return 1;
+    case UrlCallback::Listen::refused:
+        // Better no guard than a socket another user may hold: nothing is sent or taken through it.
+        SystemLog::write(QStringLiteral("Tovanelle: running without the single-instance guard: ") + instance.refusal());
+        break;
     }
+
+    // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
+    applyStoredLanguageList(UserDefaults::shared());
+    FrameworkLanguage::installOnce();
 
     AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
     g_delegate = &delegate;

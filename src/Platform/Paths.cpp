@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,24 +18,75 @@ QString envDir(const char* name, const QString& fallback)
     // The XDG rules ignore relative paths.
     return (!value.isEmpty() && QDir::isAbsolutePath(value)) ? value : fallback;
 }
+QString fallbackRuntimeDir()
+{
+    return QStringLiteral("/tmp/tovanelle-%1").arg(getuid());
+}
 } // namespace
 
 namespace Paths {
-QString dataHome() { return envDir("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")); }
-QString configHome() { return envDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")); }
+QString dataHome()
+{
+    return envDir("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+}
+QString configHome()
+{
+    return envDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+}
 QString runtimeDir()
 {
-    return envDir("XDG_RUNTIME_DIR", QStringLiteral("/tmp/tovanelle-%1").arg(getuid()));
+    return envDir("XDG_RUNTIME_DIR", fallbackRuntimeDir());
 }
-QString historyDir() { return dataHome() + QStringLiteral("/Tovanelle"); }
-QString appSupportDir() { return dataHome() + QLatin1Char('/') + AppInfo::bundleIdentifier(); }
-QString companionDir() { return dataHome() + QStringLiteral("/Quenbyhurst"); }
-QString defaultsFile() { return configHome() + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral("/defaults.json"); }
+QString historyDir()
+{
+    return dataHome() + QStringLiteral("/Tovanelle");
+}
+QString appSupportDir()
+{
+    return dataHome() + QLatin1Char('/') + AppInfo::bundleIdentifier();
+}
+QString companionDir()
+{
+    return dataHome() + QStringLiteral("/Quenbyhurst");
+}
+QString defaultsFile()
+{
+    return configHome() + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral("/defaults.json");
+}
 
 bool makePrivateDir(const QString& path)
 {
     if (!QDir().mkpath(path))
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool makeOwnPrivateDir(const QString& path, QString* reason)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISDIR(st.st_mode))
+        *reason = path + QStringLiteral(" is not a folder");
+    else if (st.st_uid != getuid())
+        *reason = path + QStringLiteral(" belongs to another user");
+    else if ((st.st_mode & 022) != 0)
+        *reason = path + QStringLiteral(" is writable by other users");
+    else if ((st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0)
+        return true; // only we could put anything in it: closed to the others now
+    else
+        *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+bool secureRuntimeDir(QString* reason)
+{
+    return runtimeDir() != fallbackRuntimeDir() || makeOwnPrivateDir(fallbackRuntimeDir(), reason);
 }
 } // namespace Paths

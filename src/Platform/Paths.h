@@ -5,14 +5,21 @@
 // Where the application keeps its files (XDG base directories, read at every call so tests can point
 // them at temporary folders).
 namespace Paths {
-QString dataHome();            // $XDG_DATA_HOME or ~/.local/share
-QString configHome();          // $XDG_CONFIG_HOME or ~/.config
-QString runtimeDir();          // $XDG_RUNTIME_DIR, or a private folder under /tmp
-QString historyDir();          // dataHome/Tovanelle
-QString appSupportDir();       // dataHome/<bundle id>
-QString companionDir();        // dataHome/Quenbyhurst
-QString defaultsFile();        // configHome/<bundle id>/defaults.json
+QString dataHome();      // $XDG_DATA_HOME or ~/.local/share
+QString configHome();    // $XDG_CONFIG_HOME or ~/.config
+QString runtimeDir();    // $XDG_RUNTIME_DIR, or a private folder under /tmp
+QString historyDir();    // dataHome/Tovanelle
+QString appSupportDir(); // dataHome/<bundle id>
+QString companionDir();  // dataHome/Quenbyhurst
+QString defaultsFile();  // configHome/<bundle id>/defaults.json
 
 // Creates the folder and its parents; the folder itself gets mode 0700. Returns false on failure.
 bool makePrivateDir(const QString& path);
+// Creates the folder (and its parents) with mode 0700, or takes the one there; true only when it is a real
+// folder (no symbolic link) owned by this user that no one else may write to, and then no one else may
+// enter it any more. Otherwise false, and why.
+bool makeOwnPrivateDir(const QString& path, QString* reason);
+// Whether runtimeDir() may hold our sockets: $XDG_RUNTIME_DIR is the session's own; the fallback under
+// /tmp may have been made first by another user, so it is taken only as makeOwnPrivateDir() allows.
+bool secureRuntimeDir(QString* reason);
 } // namespace Paths

@@ -5,16 +5,16 @@
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
 #include "Support/L10n.h"
+#include "UI/AboutPanel.h"
 #include "UI/Appearance.h"
 #include "UI/MenuBarIcon.h"
+#include "UI/Symbols.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
@@ -28,11 +28,17 @@ QString plainMenuText(const QString& text)
     return escaped;
 }
 
-QIcon applicationIcon()
+QIcon checkMark(const QPalette& palette)
 {
-    QIcon icon = QGuiApplication::windowIcon();
-    if (icon.isNull() && QFile::exists(QStringLiteral(":/AppIcon.svg")))
-        icon = QIcon(QStringLiteral(":/AppIcon.svg"));
+    constexpr qreal pointSize = 11;
+    QIcon icon;
+    icon.addPixmap(
+        Symbols::pixmap(QStringLiteral("checkmark"), pointSize, QFont::DemiBold, palette.color(QPalette::Text)),
+        QIcon::Normal);
+    // The row under the pointer.
+    icon.addPixmap(Symbols::pixmap(QStringLiteral("checkmark"), pointSize, QFont::DemiBold,
+                                   palette.color(QPalette::HighlightedText)),
+                   QIcon::Active);
     return icon;
 }
 } // namespace
@@ -201,16 +207,22 @@ QMenu* StatusItemController::buildMenu()
         }
         QAction* action = menu->addAction(plainMenuText(row.title));
         action->setShortcut(row.shortcut);
-        if (row.action == MenuAction::togglePause) {
-            action->setCheckable(true);
-            action->setChecked(row.checked);
-        }
+        // A check mark while paused and nothing otherwise: a checkable item would show an empty box.
+        if (row.checked)
+            action->setIcon(checkMark(menu->palette()));
         if (row.entryID)
             action->setData(ClipItem::idString(*row.entryID));
         if (!row.image.isNull())
             action->setIcon(QIcon(QPixmap::fromImage(row.image)));
-        connect(action, &QAction::triggered, this,
-                [this, which = row.action, action] { perform(which, action->data()); });
+        // A dialog's modal loop must never run inside the menu's own event handling: the menu deletes
+        // itself when it hides, and its mouse-release code goes on once the loop returns. The menu closes
+        // first (a key equivalent leaves it open) and the action runs on a later turn of the loop.
+        connect(action, &QAction::triggered, this, [this, which = row.action, data = action->data()] {
+            if (m_menu)
+                m_menu->hide();
+            QMetaObject::invokeMethod(
+                this, [this, which, data] { perform(which, data); }, Qt::QueuedConnection);
+        });
     }
     return menu;
 }
@@ -299,18 +311,8 @@ void StatusItemController::checkForUpdates()
 void StatusItemController::showAbout()
 {
     if (!m_about) {
-        m_about = new QMessageBox();
+        m_about = new AboutPanel(m_l10n);
         m_about->setAttribute(Qt::WA_DeleteOnClose);
-        m_about->setWindowTitle(m_l10n.string(QStringLiteral("menu.about")));
-        m_about->setTextFormat(Qt::PlainText);
-        m_about->setText(AppInfo::productName());
-        m_about->setInformativeText(AppInfo::shortVersion() + QStringLiteral(" (") + AppInfo::buildNumber() +
-                                    QLatin1Char(')'));
-        const QIcon icon = applicationIcon();
-        if (!icon.isNull())
-            m_about->setIconPixmap(icon.pixmap(64, 64));
-        m_about->setStandardButtons(QMessageBox::Ok);
-        m_about->setModal(false);
     }
     m_about->show();
     m_about->raise();

@@ -20,7 +20,7 @@ class AppSettings;
 class HistoryStore;
 class L10n;
 class QMenu;
-class QMessageBox;
+class AboutPanel;
 
 // The tray item, the application's one permanent presence: a plain left click toggles the palette, a right
 // click or a Ctrl-click opens a menu that is built afresh on every opening.
@@ -82,7 +82,7 @@ public:
 
     // The rows of the menu for the history and settings as they are now.
     QList<MenuItem> menuItems() const;
-    // The menu while it is open.
+    // The menu while it is open. A chosen item closes it and acts on a later turn of the event loop.
     QMenu* menu() const;
 
     void openPalette();
@@ -116,5 +116,5 @@ private:
 
     QSystemTrayIcon* m_statusItem = nullptr;
     QPointer<QMenu> m_menu;
-    QPointer<QMessageBox> m_about;
+    QPointer<AboutPanel> m_about;
 };

@@ -1,13 +1,14 @@
 #include "UI/StatusItemController.h"
 
 #include "Support/L10n.h"
+#include "UI/AboutPanel.h"
 #include "support/HistoryFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPalette>
 #include <QTest>
 
@@ -116,6 +117,13 @@ protected:
             if (!action->isSeparator() && action->iconText() == iconText)
                 return action;
         return nullptr;
+    }
+
+    // Chooses a menu item and lets it act, which it does once the menu has closed.
+    void pick(QAction* action)
+    {
+        action->trigger();
+        QCoreApplication::sendPostedEvents(controller.get(), QEvent::MetaCall);
     }
 
     // Closes the open menu and lets it go, as a click outside it does.
@@ -312,12 +320,12 @@ TEST_F(StatusItemControllerTest, ChoosingARecentEntryConfirmsItWithTheStoredChoi
     ASSERT_NE(menu, nullptr);
     QAction* second = menu->actions().at(3);
     EXPECT_EQ(second->iconText(), items[1].displayTitle());
-    second->trigger();
+    pick(second);
     EXPECT_EQ(palette.confirms, (QList<FakePalette::Confirm>{{items[1].id, false, false}}));
 
     // Deleted after the menu was built: nothing happens.
     store->deleteItem(items[2].id);
-    menu->actions().at(4)->trigger();
+    pick(menu->actions().at(4));
     EXPECT_EQ(palette.confirms.size(), 1);
     // Something that is no identifier: nothing happens.
     controller->pasteRecent(QStringLiteral("not an identifier"));
@@ -371,7 +379,7 @@ TEST_F(StatusItemControllerTest, EachMenuItemReachesItsTarget)
         ASSERT_NE(menu, nullptr);
         QAction* action = actionTitled(menu, title);
         ASSERT_NE(action, nullptr) << title.toStdString();
-        action->trigger();
+        pick(action);
         closeMenu();
     };
     choose(kOpen);
@@ -386,6 +394,26 @@ TEST_F(StatusItemControllerTest, EachMenuItemReachesItsTarget)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("kept")});
 }
 
+TEST_F(StatusItemControllerTest, AChosenItemActsOnlyOnceTheMenuHasClosed)
+{
+    StatusItemController& tray = make({entry(QStringLiteral("kept"))});
+    std::optional<bool> menuOpenWhenAsked;
+    tray.setClearHistoryPresenter([&](const ClearHistoryDialog::Alert&) {
+        menuOpenWhenAsked = tray.menu() && tray.menu()->isVisible();
+        return 2;
+    });
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* clear = actionTitled(menu, kClear);
+    ASSERT_NE(clear, nullptr);
+    // Not from inside the menu's own handling of the choice, where a dialog's modal loop would run.
+    clear->trigger();
+    EXPECT_FALSE(menuOpenWhenAsked.has_value());
+    EXPECT_FALSE(menu->isVisible());
+    QCoreApplication::sendPostedEvents(controller.get(), QEvent::MetaCall);
+    EXPECT_EQ(menuOpenWhenAsked, std::optional(false));
+}
+
 TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
 {
     StatusItemController& tray = make();
@@ -396,8 +424,8 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     ASSERT_NE(menu, nullptr);
     QAction* pause = actionTitled(menu, kPause);
     ASSERT_NE(pause, nullptr);
-    EXPECT_FALSE(pause->isChecked());
-    pause->trigger();
+    EXPECT_TRUE(pause->icon().isNull());
+    pick(pause);
     closeMenu();
     EXPECT_TRUE(settings().monitoringPaused());
     EXPECT_NEAR(maxAlpha(tray.statusItem()->icon()), 115, 1);
@@ -406,9 +434,9 @@ TEST_F(StatusItemControllerTest, ThePauseItemSwitchesMonitoringAndTheGlyph)
     ASSERT_NE(menu, nullptr);
     QAction* resume = actionTitled(menu, QStringLiteral("Resume Clipboard Monitoring"));
     ASSERT_NE(resume, nullptr);
-    EXPECT_TRUE(resume->isCheckable());
-    EXPECT_TRUE(resume->isChecked());
-    resume->trigger();
+    // The check mark.
+    EXPECT_FALSE(resume->icon().isNull());
+    pick(resume);
     EXPECT_FALSE(settings().monitoringPaused());
     EXPECT_EQ(maxAlpha(tray.statusItem()->icon()), 255);
 }
@@ -450,15 +478,26 @@ TEST_F(StatusItemControllerTest, AboutShowsTheNameAndVersion)
 {
     StatusItemController& tray = make();
     tray.showAbout();
-    QMessageBox* about = nullptr;
+    AboutPanel* about = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            about = box;
+        if (auto* panel = qobject_cast<AboutPanel*>(w); panel && panel->isVisible())
+            about = panel;
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), kAbout);
-    EXPECT_EQ(about->text(), QStringLiteral("Tovanelle"));
-    EXPECT_TRUE(about->informativeText().startsWith(QCoreApplication::applicationVersion().isEmpty()
-                                                        ? QStringLiteral("1.0.0")
-                                                        : QCoreApplication::applicationVersion()));
+    QStringList texts;
+    for (const QLabel* label : about->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tovanelle")));
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("1.0.0")
+                                                                             : QCoreApplication::applicationVersion();
+    EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&](const QString& t) {
+        return t.startsWith(QStringLiteral("Version ") + version);
+    })) << texts.join(QLatin1Char('|')).toStdString();
+    // One About window, however often it is asked for.
+    tray.showAbout();
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown += qobject_cast<AboutPanel*>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
     about->close();
 }

@@ -2,12 +2,16 @@
 
 #include "Support/L10n.h"
 #include "support/HistoryFixture.h"
+#include "support/PaletteScope.h"
 #include "support/X11TestTools.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -150,3 +154,72 @@ TEST_F(StatusItemX11, TheTrayEmbedsTheItemAndItsClicksReachThePaletteAndTheMenu)
     ASSERT_TRUE(X11TestTools::key(QStringLiteral("Escape")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller->menu() == nullptr; }, 3000));
 }
+
+namespace {
+struct MenuLook {
+    const char* name;
+    bool dark;
+    bool paused;
+};
+void PrintTo(const MenuLook& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class StatusItemMenuLook : public StatusItemX11, public ::testing::WithParamInterface<MenuLook> {};
+} // namespace
+
+// The pause item carries a check mark while paused and nothing otherwise (no empty box), in light and
+// dark; the pictures go to screenshots/ for a person to look at.
+TEST_P(StatusItemMenuLook, ThePauseItemShowsACheckMarkOnlyWhilePaused)
+{
+    const MenuLook& look = GetParam();
+    PaletteScope scope(look.dark);
+    settings().setMonitoringPaused(look.paused);
+    // Opened at the pointer, which then leaves it: no row is highlighted.
+    QCursor::setPos(800, 500);
+    controller->clicked(QSystemTrayIcon::Context, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuOpen(); }, 3000));
+    QMenu* menu = controller->menu();
+    QCursor::setPos(5, 900);
+    QTest::qWait(300);
+    const QImage shot = menu->grab().toImage();
+    const QString dir = QStringLiteral(TOVANELLE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    shot.save(dir + QStringLiteral("/tray-menu-%1.png").arg(QString::fromLatin1(look.name)));
+
+    QAction* pause = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->iconText().endsWith(QStringLiteral("Clipboard Monitoring")))
+            pause = action;
+    ASSERT_NE(pause, nullptr);
+    // Left of where the texts start (the first inked column of "Open Tovanelle", which never has a mark):
+    // where a check mark or a box would be drawn.
+    const QColor background = shot.pixelColor(menu->actionGeometry(pause).right() - 2, 2);
+    const auto inked = [&](int x, int y) {
+        return std::abs(shot.pixelColor(x, y).lightness() - background.lightness()) > 40;
+    };
+    // Inside the menu's frame.
+    const int left = menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+                     menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu) + 1;
+    const QRect open = menu->actionGeometry(menu->actions().first());
+    int textStart = open.right();
+    for (int y = open.top() + 2; y <= open.bottom() - 2; ++y)
+        for (int x = left; x < textStart; ++x)
+            if (inked(x, y))
+                textStart = x;
+    const QRect row = menu->actionGeometry(pause);
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = left; x < textStart - 1; ++x)
+            ink += inked(x, y) ? 1 : 0;
+    if (look.paused)
+        EXPECT_GT(ink, 6) << textStart;
+    else
+        EXPECT_EQ(ink, 0) << textStart;
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StatusItemMenuLook,
+                         ::testing::Values(MenuLook{"LightActive", false, false}, MenuLook{"LightPaused", false, true},
+                                           MenuLook{"DarkActive", true, false}, MenuLook{"DarkPaused", true, true}),
+                         [](const auto& p) { return std::string(p.param.name); });

@@ -2,6 +2,7 @@
 #include "support/TempHome.h"
 #include "support/Xclip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
@@ -34,14 +37,21 @@ public:
         }
     }
     QProcess& process() { return m_process; }
+    QString socketFile() const
+    {
+        return m_home.path() + QStringLiteral("/runtime/app.tovanelle.Tovanelle/instance.sock");
+    }
+    QString defaultsFile() const
+    {
+        return m_home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json");
+    }
     QString historyFile() const { return m_home.dataHome() + QStringLiteral("/Tovanelle/history.json"); }
     QProcessEnvironment environment() const { return m_process.processEnvironment(); }
 
     // Ready once its single-instance socket exists.
     bool waitUntilReady()
     {
-        const QString socket = m_home.path() + QStringLiteral("/runtime/app.tovanelle.Tovanelle/instance.sock");
-        if (!EventLoop::waitUntil([&] { return QFile::exists(socket); }, 10000))
+        if (!EventLoop::waitUntil([&] { return QFile::exists(socketFile()); }, 10000))
             return false;
         EventLoop::spin(300);
         return m_process.state() == QProcess::Running;
@@ -51,6 +61,29 @@ private:
     const TempHome& m_home;
     QProcess m_process;
 };
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A second instance, to its end; false when it does not end within ten seconds.
+bool runSecondInstance(const AppProcess& first, const QStringList& args, int* exitCode)
+{
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.setProcessEnvironment(first.environment());
+    second.start(kBinary, args);
+    if (!second.waitForStarted() ||
+        !EventLoop::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000)) {
+        second.kill();
+        second.waitForFinished();
+        return false;
+    }
+    *exitCode = second.exitCode();
+    return true;
+}
 
 QStringList textsIn(const QString& path)
 {
@@ -100,6 +133,72 @@ TEST(Launch, ASecondInstanceHandsOverItsUrlAndLeaves)
     EXPECT_TRUE(EventLoop::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+TEST(Launch, ASecondInstanceHandsOverBeforeItWritesAnySetting)
+{
+    TempHome home;
+    QDir().mkpath(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle"));
+    {
+        QFile f(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"languageCode": "de"})");
+    }
+    AppProcess app(home);
+    ASSERT_TRUE(app.waitUntilReady());
+    // What a second instance would write at its start (the first wrote the same a moment ago).
+    QJsonObject stored = QJsonDocument::fromJson(contents(app.defaultsFile())).object();
+    ASSERT_EQ(stored.value(QStringLiteral("AppleLanguages")).toArray(), QJsonArray{QStringLiteral("de")});
+    stored.remove(QStringLiteral("AppleLanguages"));
+    {
+        QFile f(app.defaultsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(stored).toJson());
+    }
+    const QByteArray before = contents(app.defaultsFile());
+
+    int exitCode = -1;
+    ASSERT_TRUE(runSecondInstance(app, {}, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(contents(app.defaultsFile()), before);
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+// Idle connections by the thousand, with the instance out of file descriptors, do not shut its socket:
+// a second instance still finds it and hands over instead of running beside it.
+TEST(Launch, AFloodOfIdleConnectionsWithNoDescriptorsLeftLeavesTheInstanceSocketOpen)
+{
+    TempHome home;
+    AppProcess app(home);
+    ASSERT_TRUE(app.waitUntilReady());
+    const pid_t pid = pid_t(app.process().processId());
+    const qsizetype open =
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+    const rlimit restored = limit;
+    limit.rlim_cur = rlim_t(open + 3);
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+    QProcess flood;
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import socket,sys,time\nheld=[]\nfor _ in range(1100):\n"
+                                "    s=socket.socket(socket.AF_UNIX)\n    s.connect(sys.argv[1])\n    held.append(s)\n"
+                                "time.sleep(2)\n"),
+                 app.socketFile()});
+    ASSERT_TRUE(flood.waitForStarted());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return flood.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(flood.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(app.socketFile()));
+
+    // Still short of descriptors, the instance answers once the flood is gone.
+    int exitCode = -1;
+    ASSERT_TRUE(runSecondInstance(app, {}, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+    ::prlimit(pid, RLIMIT_NOFILE, &restored, nullptr);
 }
 
 TEST(Launch, CopiesThatKeepComingFasterThanTheSaveDelayAreOnDiskWhenTheProcessIsKilled)

@@ -2,29 +2,32 @@
 
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
+#include "Platform/Qt/InstanceServer.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
+
+#include <optional>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-constexpr qint64 kMaxMessage = 64 * 1024;
-
-bool peerIsSameUser(const QLocalSocket* socket)
+// The uid of the process at the other end; none when it cannot be told.
+std::optional<uid_t> peerUid(const QLocalSocket& socket)
 {
     ucred cred{};
     socklen_t len = sizeof(cred);
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == getuid();
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return std::nullopt;
+    return cred.uid;
 }
 } // namespace
 
 UrlCallback::UrlCallback(QString socketPath, QObject* parent)
-    : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+    : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : socketPath),
+      m_inRuntimeDir(socketPath.isEmpty())
 {
 }
 
@@ -35,56 +38,41 @@ QString UrlCallback::defaultSocketPath()
     return Paths::runtimeDir() + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral("/instance.sock");
 }
 
-bool UrlCallback::listen()
+UrlCallback::Listen UrlCallback::listen()
 {
     if (m_server)
-        return true;
-    if (!Paths::makePrivateDir(QFileInfo(m_socketPath).absolutePath()))
-        return false;
+        return Listen::listening;
+    QString reason;
+    if (m_inRuntimeDir && !Paths::secureRuntimeDir(&reason))
+        return refuse(reason);
+    if (!Paths::makeOwnPrivateDir(QFileInfo(m_socketPath).absolutePath(), &reason))
+        return refuse(reason);
     // A live instance accepts the connection even while it is busy; a socket file left by a crashed one
     // refuses it, and is replaced.
-    if (QFileInfo::exists(m_socketPath)) {
+    if (QFileInfo::exists(m_socketPath) || QFileInfo(m_socketPath).isSymLink()) {
         QLocalSocket probe;
         probe.connectToServer(m_socketPath);
-        if (probe.waitForConnected(500))
-            return false;
-        QLocalServer::removeServer(m_socketPath);
+        if (probe.waitForConnected(500)) {
+            if (peerUid(probe) == getuid())
+                return Listen::anotherInstance;
+            return refuse(m_socketPath + QStringLiteral(" is listened on by another user"));
+        }
+        QFile::remove(m_socketPath);
     }
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_socketPath)) {
+    auto* server = new InstanceServer(this);
+    if (!server->listen(m_socketPath, &reason)) {
         delete server;
-        return false;
+        return refuse(m_socketPath + QStringLiteral(": ") + reason);
     }
     m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, &UrlCallback::acceptPending);
-    return true;
+    connect(m_server, &InstanceServer::lineReceived, this, &UrlCallback::urlReceived);
+    return Listen::listening;
 }
 
-void UrlCallback::acceptPending()
+UrlCallback::Listen UrlCallback::refuse(QString reason)
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            continue;
-        }
-        // One line: the URL (possibly empty), answered with "ok".
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (socket->bytesAvailable() > kMaxMessage) {
-                socket->abort();
-                return;
-            }
-            if (!socket->canReadLine())
-                return;
-            const QString url = QString::fromUtf8(socket->readLine()).trimmed();
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            if (!url.isEmpty())
-                emit urlReceived(url);
-        });
-    }
+    m_refusal = std::move(reason);
+    return Listen::refused;
 }
 
 bool UrlCallback::forward(const QString& url, int timeoutMs) const
@@ -92,6 +80,9 @@ bool UrlCallback::forward(const QString& url, int timeoutMs) const
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // A sign-in callback's code goes to no one but this user.
+    if (peerUid(socket) != getuid())
         return false;
     QString line = url;
     line.remove(QLatin1Char('\n'));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+class L10n;
+
+// The application's About window: icon, name, version and build, and the product page, at the width a
+// desktop's own About windows have, so the window manager shows its whole title.
+class AboutPanel : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 360;
+
+    explicit AboutPanel(const L10n& l10n, QWidget* parent = nullptr);
+};
