@@ -1,6 +1,7 @@
 #include "Core/TesterModeSwitch.h"
 #include "Platform/UserDefaults.h"
 #include "Support/FrameworkLanguage.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "Support/Theme.h"
 #include "UI/KVDropdown.h"
@@ -57,10 +58,7 @@ int distinctColours(const QImage& image)
 
 class SymbolSheet : public QWidget {
 public:
-    SymbolSheet()
-    {
-        setFixedSize(40 * 6 + 20, 40 * int((Symbols::names().size() + 5) / 6) + 20);
-    }
+    SymbolSheet() { setFixedSize(40 * 6 + 20, 40 * int((Symbols::names().size() + 5) / 6) + 20); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -78,7 +76,7 @@ private:
     static bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 };
 
-}  // namespace
+} // namespace
 
 class ReferenceScreenshotsTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -102,7 +100,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    auto* sidebar = new VisualEffectView(VisualEffectView::Material::sidebar, VisualEffectView::BlendingMode::behindWindow);
+    auto* sidebar =
+        new VisualEffectView(VisualEffectView::Material::sidebar, VisualEffectView::BlendingMode::behindWindow);
     sidebar->setFixedWidth(220);
     auto* sidebarColumn = new QVBoxLayout(sidebar);
     sidebarColumn->addStretch();
@@ -116,21 +115,24 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     stack->setSpacing(14);
 
     auto* hotkey = new SettingsCard;
-    hotkey->addWidget(new SettingsRow(QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"),
-                                      QFont::Normal,
-                                      new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")})));
+    hotkey->addWidget(new SettingsRow(
+        QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"), QFont::Normal,
+        new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")}, l10n)));
     stack->addWidget(hotkey);
 
     auto* pickers = new SettingsCard;
-    auto* language = new KVDropdown({{QString(), QStringLiteral("System")}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
-                                    QStringLiteral("de"));
+    auto* language =
+        new KVDropdown({{QString(), QStringLiteral("System")}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
+                       QStringLiteral("de"));
     language->setFixedSize(180, 28);
-    pickers->addWidget(new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"),
-                                       QFont::Normal, language));
+    pickers->addWidget(
+        new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"), QFont::Normal, language));
     pickers->addWidget(new RowDivider);
-    pickers->addWidget(new SettingsRow(QStringLiteral("Accessibility"),
-                                       QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
-                                       QFont::Normal, new PermissionStatusBadge(true, l10n)));
+    pickers->addWidget(new SettingsRow(
+        QStringLiteral("Accessibility"),
+        KeyNames::native(QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
+                         l10n.language()),
+        QFont::Normal, new PermissionStatusBadge(true, l10n)));
     pickers->addWidget(new RowDivider);
     pickers->addWidget(new SettingsRow(QStringLiteral("Not yet"), std::nullopt, QFont::Normal,
                                        new PermissionStatusBadge(false, l10n)));
@@ -147,9 +149,10 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     buttons->addWidget(new SettingsRow(QStringLiteral("someone@example.com"), std::nullopt, QFont::DemiBold, allow));
     stack->addWidget(buttons);
 
-    stack->addWidget(new FooterNote(QStringLiteral("Everything you copy stays on this computer. Tovanelle sends nothing anywhere.")));
-    stack->addWidget(new FooterNote(QStringLiteral("Warning: with this off, copies from password managers may be recorded."),
-                                    Theme::warn()));
+    stack->addWidget(new FooterNote(
+        QStringLiteral("Everything you copy stays on this computer. Tovanelle sends nothing anywhere.")));
+    stack->addWidget(new FooterNote(
+        QStringLiteral("Warning: with this off, copies from password managers may be recorded."), Theme::warn()));
     auto* about = new QHBoxLayout;
     about->addWidget(new AppIconView(72));
     about->addStretch();
@@ -160,7 +163,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.grab().toImage();
-    const QString path = screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
+    const QString path =
+        screenshotPath(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_GT(distinctColours(image), 20);
 
@@ -168,7 +172,8 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     auto* menu = language->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QString menuPath = screenshotPath(dark ? QStringLiteral("dropdown-dark.png") : QStringLiteral("dropdown-light.png"));
+    const QString menuPath =
+        screenshotPath(dark ? QStringLiteral("dropdown-dark.png") : QStringLiteral("dropdown-light.png"));
     ASSERT_TRUE(menu->grab().save(menuPath)) << menuPath.toStdString();
     menu->close();
 }
@@ -179,7 +184,8 @@ TEST_P(ReferenceScreenshotsTest, SymbolSheet)
     PaletteScope scope(dark);
     SymbolSheet sheet;
     const QImage image = sheet.grab().toImage();
-    const QString path = screenshotPath(dark ? QStringLiteral("symbols-dark.png") : QStringLiteral("symbols-light.png"));
+    const QString path =
+        screenshotPath(dark ? QStringLiteral("symbols-dark.png") : QStringLiteral("symbols-light.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_GT(distinctColours(image), 5);
 }
