@@ -8,7 +8,7 @@
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
-#include "Support/DateFormatting.h"
+#include "Support/LocalizedDates.h"
 #include "Support/L10n.h"
 #include "UI/AppIconCache.h"
 #include "UI/PaletteModel.h"
@@ -159,7 +159,7 @@ struct Palette {
     L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
     SystemClock clock;
     AppIconCache icons{[](const QString&) { return std::optional<QIcon>(); }};
-    DateFormatting dates{QStringLiteral("en")};
+    LocalizedDates dates{l10n};
     std::unique_ptr<HistoryStore> store;
     std::unique_ptr<PaletteModel> model;
     std::unique_ptr<PaletteView> view;

@@ -2,6 +2,9 @@
 # Runs a command inside a private headless desktop: Xvfb on a free display, jwm (active-window hints and a
 # system tray), a private D-Bus session with an unlocked Secret Service keyring, and fresh XDG folders.
 # Every process started here is ended by its PID when the command ends. Exits with the command's status.
+# HEADLESS_DESKTOP_DATA=DIR keeps the home and XDG data, config and cache folders in DIR (made when missing,
+# reused next time, left in place at the end) instead of fresh ones that are discarded, and announces the
+# display and DIR on stderr, so that one's own tools can reach the desktop (DISPLAY=:N xclip ...).
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
@@ -13,19 +16,25 @@ fi
 shift
 
 ROOT=$(mktemp -d /tmp/tovanelle-desktop.XXXXXX)
+KEPT=${HEADLESS_DESKTOP_DATA:-}
+if [ -n "$KEPT" ]; then
+    mkdir -p "$KEPT"
+    KEPT=$(cd "$KEPT" && pwd)
+fi
 PIDS=()
 cleanup() {
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[$i]}" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$ROOT"
+    [ -z "$KEPT" ] || echo "Headless desktop ended; its data stays in $KEPT" >&2
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-export HOME="$ROOT/home"
-export XDG_DATA_HOME="$ROOT/home/.local/share"
-export XDG_CONFIG_HOME="$ROOT/home/.config"
-export XDG_CACHE_HOME="$ROOT/home/.cache"
+export HOME="${KEPT:-$ROOT}/home"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_CACHE_HOME="$HOME/.cache"
 export XDG_RUNTIME_DIR="$ROOT/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -59,6 +68,8 @@ if command -v gnome-keyring-daemon >/dev/null; then
     kpid=$(pgrep -u "$(id -u)" -n -f 'gnome-keyring-daemon' || true)
     [ -n "$kpid" ] && PIDS+=("$kpid")
 fi
+
+[ -z "$KEPT" ] || echo "Headless desktop on DISPLAY=$DISPLAY, data in $KEPT" >&2
 
 set +e
 "$@"

@@ -8,7 +8,7 @@ PACKAGES=(
     libicu-dev
     libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xclip xsel xdotool x11-utils imagemagick jwm
+    xvfb xauth xclip xsel xdotool x11-utils x11-xkb-utils imagemagick jwm
     gnome-keyring dbus dbus-bin fonts-dejavu-core fonts-wqy-microhei xdg-utils python3
 )
 

@@ -22,9 +22,9 @@ const QHash<quint32, quint32>& table()
         m.insert(54, XK_Control_R); // right Command
         m.insert(56, XK_Shift_L);
         m.insert(60, XK_Shift_R);
-        m.insert(58, XK_Alt_L);     // Option
-        m.insert(61, XK_Alt_R);     // right Option
-        m.insert(59, XK_Super_L);   // Control
+        m.insert(58, XK_Alt_L);   // Option
+        m.insert(61, XK_Alt_R);   // right Option
+        m.insert(59, XK_Super_L); // Control
         return m;
     }();
     return map;
@@ -35,6 +35,15 @@ std::optional<quint32> KeyMapping::keysym(quint32 virtualKeyCode)
 {
     const auto it = table().constFind(virtualKeyCode);
     return it == table().constEnd() ? std::nullopt : std::optional(it.value());
+}
+
+std::optional<quint32> KeyMapping::digitRowKeyCode(quint32 xKeyCode)
+{
+    // X key codes 10 … 18 are the keys 1 … 9 of the main row.
+    static constexpr quint32 ansi[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+    if (xKeyCode < 10 || xKeyCode > 18)
+        return std::nullopt;
+    return ansi[xKeyCode - 10];
 }
 
 Qt::KeyboardModifiers KeyMapping::modifiers(quint32 carbonMask)

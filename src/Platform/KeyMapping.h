@@ -16,6 +16,10 @@ inline constexpr quint32 controlKey = 0x1000;
 // The X key symbol of a virtual key code (the letters, the digits and the modifier keys); none when
 // the code has no counterpart here.
 std::optional<quint32> keysym(quint32 virtualKeyCode);
+// The virtual key code of the main-row digit key 1 to 9 that an X key code names, whatever the layout
+// makes it type; none for any other key. X key codes are the kernel's (evdev) codes plus 8, the same on
+// every X server here, so the physical key is known without asking the keyboard map.
+std::optional<quint32> digitRowKeyCode(quint32 xKeyCode);
 // Bits without a counterpart (such as Caps Lock) are dropped.
 Qt::KeyboardModifiers modifiers(quint32 carbonMask);
 } // namespace KeyMapping

@@ -28,7 +28,10 @@ State& state()
     return *s;
 }
 
-QString cacheKey(const QString& code) { return FrameworkLanguage::translationsDirectory() + u'|' + code; }
+QString cacheKey(const QString& code)
+{
+    return FrameworkLanguage::translationsDirectory() + u'|' + code;
+}
 
 std::shared_ptr<QTranslator> cachedTranslator(const QString& code)
 {
@@ -126,6 +129,13 @@ std::optional<QString> FrameworkLanguage::code()
     State& s = state();
     QMutexLocker locker(&s.lock);
     return s.code;
+}
+
+QString FrameworkLanguage::translate(const QString& code, const char* context, const char* sourceText)
+{
+    const auto translator = loadTranslator(code);
+    const QString text = translator ? translator->translate(context, sourceText) : QString();
+    return text.isEmpty() ? QString::fromUtf8(sourceText) : text;
 }
 
 QStringList FrameworkLanguage::catalogueNames(const QString& code)

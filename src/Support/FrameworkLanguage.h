@@ -20,6 +20,11 @@ public:
     static void setCode(const std::optional<QString>& code);
     static std::optional<QString> code();
 
+    // sourceText as Qt's catalogue of the interface language code translates it in context, whatever
+    // language is forced; sourceText itself when the catalogue has no such text or the code none. Not for
+    // use inside a translation (it may load the catalogue).
+    static QString translate(const QString& code, const char* context, const char* sourceText);
+
     // The Qt catalogue names tried for a code, most specific first ("zh-Hans" → qtbase_zh_CN, qtbase_zh;
     // "pt-BR" → qtbase_pt_BR, qtbase_pt); none for English, whose texts are the untranslated ones.
     static QStringList catalogueNames(const QString& code);

@@ -25,7 +25,7 @@ public:
     ~HUDToast() override;
     static HUDToast& shared();
 
-    // text: already localized by the caller.
+    // text: already localized by the caller, its keys named (KeyNames).
     void show(const QString& text);
 
     // The toast window on screen or fading out; none when idle.

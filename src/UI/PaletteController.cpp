@@ -5,8 +5,10 @@
 #include "Core/PasteService.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
+#include "Platform/KeyMapping.h"
 #include "Platform/Workspace.h"
 #include "Platform/X11/X11Workspace.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/HUDToast.h"
 #include "UI/MainScreen.h"
@@ -16,6 +18,7 @@
 #include "UI/PasteResultEvent.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QWindow>
@@ -54,10 +57,16 @@ unsigned modifiersOf(const QKeyEvent& event)
     return out;
 }
 
-// The main-row digits 1 to 9; 0 for any other key.
-int digitOf(int key)
+// The ANSI key codes of the main-row digits, by digit.
+const QHash<quint32, int> digitKeyCodes{{18, 1}, {19, 2}, {20, 3}, {21, 4}, {23, 5},
+                                        {22, 6}, {26, 7}, {28, 8}, {25, 9}};
+
+// The digit of the main-row key pressed, 1 to 9, by its place on the keyboard rather than what the layout
+// types there (AZERTY types & é " … without Shift); 0 for any other key.
+int digitOf(const QKeyEvent& event)
 {
-    return key >= Qt::Key_1 && key <= Qt::Key_9 ? key - Qt::Key_0 : 0;
+    const auto code = KeyMapping::digitRowKeyCode(event.nativeScanCode());
+    return code ? digitKeyCodes.value(*code) : 0;
 }
 
 bool isInside(QObject* object, const QWidget* window)
@@ -107,9 +116,8 @@ PaletteController& PaletteController::shared()
             [](PaletteModel& model) {
                 auto* view = new PaletteView(model, L10n::shared(), AppSettings::shared(), HistoryStore::shared());
                 // A double click picks with the stored choices, no overrides.
-                QObject::connect(view, &PaletteView::confirmRequested, view, [](const ClipItem& item) {
-                    PaletteController::shared().confirm(item, false, false);
-                });
+                QObject::connect(view, &PaletteView::confirmRequested, view,
+                                 [](const ClipItem& item) { PaletteController::shared().confirm(item, false, false); });
                 return view;
             },
     });
@@ -269,7 +277,7 @@ bool PaletteController::handle(const QKeyEvent& event)
     const int key = event.key();
 
     if (m == command) {
-        if (const int n = digitOf(key)) {
+        if (const int n = digitOf(event)) {
             if (n <= m_model->visible().size())
                 confirmAt(n - 1, false, false);
             return true;
@@ -372,7 +380,7 @@ void PaletteController::confirm(const ClipItem& item, bool copyOverride, bool pl
         m_deps.copy(item, plain);
         if (m_deps.settings.moveToTopOnPaste())
             m_deps.history.touch(item.id);
-        m_deps.toast.show(m_deps.l10n.string(QStringLiteral("toast.copied")));
+        m_deps.toast.show(KeyNames::string(m_deps.l10n, QStringLiteral("toast.copied")));
         return;
     }
 
@@ -382,7 +390,7 @@ void PaletteController::confirm(const ClipItem& item, bool copyOverride, bool pl
             return;
         self->recordPasteResult(item, pasted, index, viaSearch);
         if (!pasted)
-            self->m_deps.toast.show(self->m_deps.l10n.string(QStringLiteral("toast.copiedManualPaste")));
+            self->m_deps.toast.show(KeyNames::string(self->m_deps.l10n, QStringLiteral("toast.copiedManualPaste")));
     });
 }
 

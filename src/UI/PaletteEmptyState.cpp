@@ -15,10 +15,12 @@ PaletteEmptyState::PaletteEmptyState(QWidget* parent)
     layout->setContentsMargins(28, 28, 28, 28);
     layout->setSpacing(8);
     layout->addStretch();
+    // The labels take the full width and centre their text: a wrapping label placed by alignment would get
+    // only its size hint, narrower and lower than the wrapped text needs.
     for (QLabel* label : {m_icon, m_title, m_body}) {
         label->setAlignment(Qt::AlignCenter);
         label->setTextFormat(Qt::PlainText);
-        layout->addWidget(label, 0, Qt::AlignHCenter);
+        layout->addWidget(label);
     }
     layout->addStretch();
     m_title->setFont(Style::systemFont(14, QFont::DemiBold));
@@ -35,8 +37,14 @@ void PaletteEmptyState::setContent(const QString& symbol, const QString& title, 
     applyAppearance();
 }
 
-QString PaletteEmptyState::title() const { return m_title->text(); }
-QString PaletteEmptyState::body() const { return m_body->text(); }
+QString PaletteEmptyState::title() const
+{
+    return m_title->text();
+}
+QString PaletteEmptyState::body() const
+{
+    return m_body->text();
+}
 
 void PaletteEmptyState::changeEvent(QEvent* event)
 {

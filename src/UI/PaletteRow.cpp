@@ -1,8 +1,9 @@
 #include "UI/PaletteRow.h"
 
 #include "Core/HistoryStore.h"
-#include "Support/DateFormatting.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
+#include "Support/LocalizedDates.h"
 #include "Support/Theme.h"
 #include "UI/AppIconCache.h"
 #include "UI/ClipKindStyle.h"
@@ -59,7 +60,7 @@ PaletteRow::PaletteRow(const ClipItem& item, int index, bool isSelected, const Q
 {
 }
 
-QString PaletteRow::ageText(const L10n& l10n, const DateFormatting& dates) const
+QString PaletteRow::ageText(const L10n& l10n, const LocalizedDates& dates) const
 {
     const qint64 ms = m_item.createdAt.msecsTo(m_now);
     if (ms < 10'000)
@@ -67,11 +68,11 @@ QString PaletteRow::ageText(const L10n& l10n, const DateFormatting& dates) const
     return dates.relative(m_item.createdAt, m_now);
 }
 
-std::optional<QString> PaletteRow::badgeText() const
+std::optional<QString> PaletteRow::badgeText(AppLanguage language) const
 {
     if (m_index < 0 || m_index > 8)
         return std::nullopt;
-    return QStringLiteral("⌘") + QString::number(m_index + 1);
+    return KeyNames::native(QStringLiteral("⌘") + QString::number(m_index + 1), language);
 }
 
 QColor PaletteRow::swatchColour(const std::optional<QString>& colorHex)
@@ -148,7 +149,7 @@ void PaletteRow::paint(QPainter& painter, const QRect& rect, const PaletteSource
         icon->paint(&painter, QRect(right - kIconSide, midY - kIconSide / 2 + 1, kIconSide, kIconSide));
         right -= kIconSide + kSpacing;
     }
-    if (const std::optional<QString> badge = badgeText()) {
+    if (const std::optional<QString> badge = badgeText(sources.l10n.language())) {
         const QFont font = Style::systemFont(9, QFont::Medium);
         const int width = QFontMetrics(font).horizontalAdvance(*badge);
         painter.setFont(font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Support/AppLanguage.h"
 #include "UI/PaletteSources.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@ class QPainter;
 // rows only as they come into view, so a row is a value drawn into a rectangle, not a widget.
 class PaletteRow {
 public:
-    static constexpr int height = 42;       // 30 + 6 above and below
+    static constexpr int height = 42; // 30 + 6 above and below
     static constexpr int thumbSide = 30;
 
     PaletteRow(const ClipItem& item, int index, bool isSelected, const QDateTime& now);
@@ -25,9 +26,9 @@ public:
     void paint(QPainter& painter, const QRect& rect, const PaletteSources& sources, bool dark) const;
 
     // "just now" under 10 seconds (also for a date after now), else the relative age.
-    QString ageText(const L10n& l10n, const DateFormatting& dates) const;
-    // "⌘1" … "⌘9" for the first nine rows, none after.
-    std::optional<QString> badgeText() const;
+    QString ageText(const L10n& l10n, const LocalizedDates& dates) const;
+    // "⌘1" … "⌘9" for the first nine rows as language draws them ("Ctrl+1"), none after.
+    std::optional<QString> badgeText(AppLanguage language) const;
 
     // The colour of a colour entry's swatch: the low 24 bits of the hexadecimal digits after the first
     // character, grey 0x888888 when there is no text or it does not read as one unsigned number.

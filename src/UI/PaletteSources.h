@@ -1,7 +1,7 @@
 #pragma once
 
 class AppIconCache;
-class DateFormatting;
+class LocalizedDates;
 class HistoryStore;
 class L10n;
 
@@ -11,5 +11,5 @@ struct PaletteSources {
     HistoryStore& store;
     const L10n& l10n;
     AppIconCache& icons;
-    const DateFormatting& dates;
+    const LocalizedDates& dates;
 };

@@ -3,8 +3,9 @@
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
 #include "Support/AppLanguage.h"
-#include "Support/DateFormatting.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
+#include "Support/LocalizedDates.h"
 #include "UI/AppIconCache.h"
 #include "UI/Appearance.h"
 #include "UI/BottomRoundedShape.h"
@@ -16,6 +17,7 @@
 #include "UI/PaletteRowDelegate.h"
 #include "UI/PreviewPane.h"
 #include "UI/Settings/VisualEffectView.h"
+#include "UI/SlimScrollBar.h"
 #include "UI/Style.h"
 #include "UI/Symbols.h"
 
@@ -41,8 +43,8 @@ struct Hint {
     const char16_t* copy;
 };
 constexpr Hint kHints[] = {
-    {u"↩", u"hint.paste", u"hint.copy"},       {u"⌥↩", u"hint.plain", u"hint.plain"},
-    {u"⌘↩", u"hint.copy", u"hint.paste"},      {u"⌘P", u"hint.pin", u"hint.pin"},
+    {u"↩", u"hint.paste", u"hint.copy"},     {u"⌥↩", u"hint.plain", u"hint.plain"},
+    {u"⌘↩", u"hint.copy", u"hint.paste"},    {u"⌘P", u"hint.pin", u"hint.pin"},
     {u"⌘⌫", u"hint.delete", u"hint.delete"}, {u"⇥", u"hint.filter", u"hint.filter"},
 };
 
@@ -99,28 +101,27 @@ QLabel* plainLabel(QWidget* parent, const QFont& font, const QString& text = {})
 
 } // namespace
 
-const DateFormatting& PaletteView::sharedDates()
+const LocalizedDates& PaletteView::sharedDates()
 {
-    static const DateFormatting dates(AppLanguages::toString(L10n::shared().language()));
+    static const LocalizedDates dates(L10n::shared());
     return dates;
 }
 
-PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store,
-                         QWidget* parent)
+PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, QWidget* parent)
     : PaletteView(model, l10n, settings, store, AppIconCache::shared(), sharedDates(), parent)
 {
 }
 
 PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store,
-                         AppIconCache& icons, const DateFormatting& dates, QWidget* parent)
-    : QWidget(parent), m_model(model), m_l10n(l10n), m_settings(settings), m_store(store),
-      m_sources{store, l10n, icons, dates}
+                         AppIconCache& icons, const LocalizedDates& dates, QWidget* parent)
+    : QWidget(parent), m_model(model), m_l10n(l10n), m_settings(settings),
+      m_store(store), m_sources{store, l10n, icons, dates}
 {
     setFixedSize(panelWidth, panelHeight);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    m_backdrop = new VisualEffectView(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow,
-                                      this);
+    m_backdrop =
+        new VisualEffectView(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow, this);
     m_backdrop->setShape([](const QRectF& bounds) {
         return BottomRoundedShape{cornerRadius, cornerRadius}.path(bounds);
     });
@@ -239,6 +240,7 @@ QWidget* PaletteView::buildContent()
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: 6px; }"));
     m_list->setFixedWidth(listWidth);
+    SlimScrollBar::attach(m_list);
     connect(m_list, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
         if (index.row() < m_model.visible().size())
             m_model.setSelectedID(m_model.visible().at(index.row()).id);
@@ -262,10 +264,10 @@ QWidget* PaletteView::buildHintsRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 0, 14, 0);
     layout->setSpacing(14);
-    for (const Hint& hint : kHints) {
+    for (qsizetype i = 0; i < qsizetype(std::size(kHints)); ++i) {
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
-        QLabel* keys = plainLabel(row, Style::systemFont(10, QFont::DemiBold), QString::fromUtf16(hint.keys));
+        QLabel* keys = plainLabel(row, Style::systemFont(10, QFont::DemiBold));
         QLabel* label = plainLabel(row, Style::systemFont(10));
         pair->addWidget(keys);
         pair->addWidget(label);
@@ -276,7 +278,10 @@ QWidget* PaletteView::buildHintsRow()
     return row;
 }
 
-bool PaletteView::showsEmptyState() const { return m_contentStack->currentWidget() == m_empty; }
+bool PaletteView::showsEmptyState() const
+{
+    return m_contentStack->currentWidget() == m_empty;
+}
 
 QList<std::pair<QString, QString>> PaletteView::hints() const
 {
@@ -306,7 +311,7 @@ void PaletteView::updateChips()
         const PaletteModel::Filter& filter = filters.at(i);
         PaletteChip* chip = m_chips.at(i);
         chip->setCount(filter.which() == PaletteModel::Filter::Case::all ? int(m_store.items().size())
-                                                                          : m_model.count(filter));
+                                                                         : m_model.count(filter));
         chip->setSelected(m_model.filter() == filter);
     }
 }
@@ -315,11 +320,11 @@ void PaletteView::updateContent()
 {
     if (m_store.items().isEmpty()) {
         m_empty->setContent(QStringLiteral("doc.on.clipboard"), m_l10n.string(QStringLiteral("palette.emptyTitle")),
-                            m_l10n.string(QStringLiteral("palette.emptyBody")));
+                            KeyNames::string(m_l10n, QStringLiteral("palette.emptyBody")));
         m_contentStack->setCurrentWidget(m_empty);
     } else if (m_model.visible().isEmpty()) {
         m_empty->setContent(QStringLiteral("magnifyingglass"), m_l10n.string(QStringLiteral("palette.noResults")),
-                            m_l10n.string(QStringLiteral("palette.noResultsBody")));
+                            KeyNames::string(m_l10n, QStringLiteral("palette.noResultsBody")));
         m_contentStack->setCurrentWidget(m_empty);
     } else {
         m_contentStack->setCurrentIndex(1);
@@ -331,11 +336,15 @@ void PaletteView::updateHints()
     const bool copying = m_settings.copyInsteadOfPaste();
     for (qsizetype i = 0; i < m_hints.size(); ++i) {
         const Hint& hint = kHints[i];
+        m_hints.at(i).first->setText(KeyNames::native(QString::fromUtf16(hint.keys), m_l10n.language()));
         m_hints.at(i).second->setText(m_l10n.string(QString::fromUtf16(copying ? hint.copy : hint.paste)));
     }
 }
 
-void PaletteView::updatePreview() { m_preview->setItem(m_model.selectedItem()); }
+void PaletteView::updatePreview()
+{
+    m_preview->setItem(m_model.selectedItem());
+}
 
 void PaletteView::scrollToSelection()
 {

@@ -9,7 +9,7 @@
 
 class AppIconCache;
 class AppSettings;
-class DateFormatting;
+class LocalizedDates;
 class HistoryStore;
 class L10n;
 class QLabel;
@@ -34,13 +34,12 @@ public:
     static constexpr qreal cornerRadius = 14;
 
     PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, AppIconCache& icons,
-                const DateFormatting& dates, QWidget* parent = nullptr);
+                const LocalizedDates& dates, QWidget* parent = nullptr);
     // With the run's application icons and date texts.
-    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store,
-                QWidget* parent = nullptr);
+    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, QWidget* parent = nullptr);
 
     // The date texts of the palette, made on first use in the interface language of that moment.
-    static const DateFormatting& sharedDates();
+    static const LocalizedDates& sharedDates();
 
     QLineEdit* searchField() const { return m_search; }
     QListView* list() const { return m_list; }

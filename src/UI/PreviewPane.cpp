@@ -2,14 +2,15 @@
 
 #include "Core/Graphemes.h"
 #include "Core/HistoryStore.h"
-#include "Support/DateFormatting.h"
 #include "Support/L10n.h"
+#include "Support/LocalizedDates.h"
 #include "Support/Placeholders.h"
 #include "UI/AppIconCache.h"
 #include "UI/Appearance.h"
 #include "UI/ClipKindStyle.h"
 #include "UI/Hairline.h"
 #include "UI/PaletteRow.h"
+#include "UI/SlimScrollBar.h"
 #include "UI/Style.h"
 
 #include <QEvent>
@@ -64,7 +65,10 @@ private:
 // A square of colour with a faint inner border.
 class SwatchView : public QWidget {
 public:
-    SwatchView(int side, qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) { setFixedSize(side, side); }
+    SwatchView(int side, qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius)
+    {
+        setFixedSize(side, side);
+    }
     void setColour(const QColor& colour)
     {
         m_colour = colour;
@@ -171,7 +175,7 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(Style::systemFont(12));
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SlimScrollBar::attach(m_text);
     m_text->viewport()->setAutoFillBackground(false);
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_text->document()->setDocumentMargin(0);
@@ -181,12 +185,14 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
     m_filesLayout->setContentsMargins(0, 0, 0, 0);
     m_filesLayout->setSpacing(6);
     m_filesLayout->addStretch();
-    m_files->setAutoFillBackground(false);
     m_filesArea->setWidget(m_files);
+    // Setting the widget makes it fill its background; the list lies on the pane's own backdrop.
+    m_files->setAutoFillBackground(false);
     m_filesArea->setWidgetResizable(true);
     m_filesArea->setFrameShape(QFrame::NoFrame);
     m_filesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_filesArea->viewport()->setAutoFillBackground(false);
+    SlimScrollBar::attach(m_filesArea);
     m_content->addWidget(m_filesArea);
 
     auto* colour = new QVBoxLayout(m_colour);

@@ -21,6 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr quint32 kCapsLock = 0x2; // X11 LockMask in the native state
+// X key codes of the main-row keys 1 to 9, as the X server reports them for any layout.
+constexpr quint32 digitRow(int digit)
+{
+    return quint32(9 + digit);
+}
 constexpr quint32 kTargetWindow = 0x4200007;
 
 struct Pick {
@@ -129,10 +134,11 @@ protected:
     }
     int filterPosition() { return int(PaletteModel::Filter::cycle().indexOf(model().filter())); }
     // Delivers a key press as the window system would: to the focused search field.
-    bool press(int key, Qt::KeyboardModifiers modifiers, quint32 nativeState = 0, const QString& text = {})
+    bool press(int key, Qt::KeyboardModifiers modifiers, quint32 nativeState = 0, const QString& text = {},
+               quint32 scanCode = 0)
     {
         spy.reached = false;
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, 0, 0, nativeState, text);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, nativeState, text);
         QApplication::sendEvent(field, &event);
         return !spy.reached;
     }
@@ -166,6 +172,7 @@ struct Press {
     Qt::KeyboardModifiers modifiers;
     quint32 nativeState = 0;
     QString text{};
+    quint32 scanCode = 0;
 };
 struct Start {
     QString query;
@@ -201,14 +208,20 @@ TEST_F(PaletteControllerTest, KeyTable)
     const Pick banana{u"banana two"_s, false};
     const QList<KeyCase> cases = {
         {"⌘3 picks the third entry",
-         {Qt::Key_3, cmd},
+         {Qt::Key_3, cmd, 0, {}, digitRow(3)},
          {{}, 1},
          true,
          {.open = false, .pastes = {{u"cherry three"_s, false}}}},
-        {"⌘4 with three entries does nothing", {Qt::Key_4, cmd}, {{}, 1}, true, {}},
-        {"⌘1 with Caps Lock goes to the field", {Qt::Key_1, cmd, kCapsLock}, {{}, 1}, false, {}},
-        {"⌘⇧1 goes to the field", {Qt::Key_1, cmd | shift}, {{}, 1}, false, {}},
-        {"⌘ and keypad 1 goes to the field", {Qt::Key_1, cmd | pad}, {{}, 1}, false, {}},
+        {"⌘ and the digit-row key 2 picks the second entry whatever it types (& on AZERTY)",
+         {Qt::Key_Eacute, cmd, 0, u"é"_s, digitRow(2)},
+         {{}, 1},
+         true,
+         {.open = false, .pastes = {banana}}},
+        {"⌘ and a 3 typed by another key goes to the field", {Qt::Key_3, cmd, 0, {}, 0}, {{}, 1}, false, {}},
+        {"⌘4 with three entries does nothing", {Qt::Key_4, cmd, 0, {}, digitRow(4)}, {{}, 1}, true, {}},
+        {"⌘1 with Caps Lock goes to the field", {Qt::Key_1, cmd, kCapsLock, {}, digitRow(1)}, {{}, 1}, false, {}},
+        {"⌘⇧1 goes to the field", {Qt::Key_Exclam, cmd | shift, 0, {}, digitRow(1)}, {{}, 1}, false, {}},
+        {"⌘ and keypad 1 goes to the field", {Qt::Key_1, cmd | pad, 0, {}, 87}, {{}, 1}, false, {}},
         {"↑ moves up", {Qt::Key_Up, none}, {{}, 1}, true, {.selectionAfter = 0}},
         {"↓ moves down", {Qt::Key_Down, none}, {{}, 1}, true, {.selectionAfter = 2}},
         {"⇧↑ moves up too", {Qt::Key_Up, shift}, {{}, 1}, true, {.selectionAfter = 0}},
@@ -283,7 +296,8 @@ TEST_F(PaletteControllerTest, KeyTable)
             model().setSelectedID(model().visible().at(c.start.selection).id);
         ASSERT_EQ(selection(), c.start.selection);
 
-        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text), c.consumed);
+        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text, c.press.scanCode),
+                  c.consumed);
         const After& a = c.after;
         QCoreApplication::processEvents(); // the store's change reaches the model
 
@@ -377,7 +391,7 @@ TEST_F(PaletteControllerTest, APasteWithoutKeyEventsAsksForAManualPaste)
     pasteOutcome = false;
     controller->confirm(store->items().first(), false, false);
     EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"ok"_s), QVariant(false));
-    EXPECT_EQ(toastText(toast), u"Copied — press ⌘V to paste"_s);
+    EXPECT_EQ(toastText(toast), u"Copied — press Ctrl+V to paste"_s);
 }
 
 TEST_F(PaletteControllerTest, PasteResultDescribesTheEntryAndTheApplicationInFrontAfterThePaste)
@@ -453,7 +467,7 @@ TEST_F(PaletteControllerTest, PositionAndSearchAreReportedOnlyForPicksFromTheOpe
     make();
     openPalette();
     model().setQuery(u"e"_s); // "apple one", "cherry three"
-    press(Qt::Key_2, Qt::ControlModifier);
+    press(Qt::Key_2, Qt::ControlModifier, 0, {}, digitRow(2));
     EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"index"_s), QVariant(1));
     EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"viaSearch"_s), QVariant(true));
 

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kWidth = 323;  // the list's width less its padding
+constexpr int kWidth = 323; // the list's width less its padding
 const QPoint kThumbCentre(9 + 15, 6 + 15);
-const QPoint kThumbCorner(9 + 3, 6 + 3);  // inside the thumbnail's rounded corner
+const QPoint kThumbCorner(9 + 3, 6 + 3); // inside the thumbnail's rounded corner
 const QPoint kIconCentre(kWidth - 9 - 8, 21);
 const QColor kBackground(255, 255, 255);
 
@@ -86,9 +86,9 @@ TEST_F(PaletteRowTest, KindChipShowsTheKindsSymbolInItsTint)
     for (const ClipKind kind : {ClipKind::text, ClipKind::link, ClipKind::file}) {
         const QImage image = render(entryOf(kind, QStringLiteral("x")));
         const QColor tint = ClipKindStyle::tint(kind);
-        EXPECT_TRUE(anyPixel(image, QRect(kThumbCentre - QPoint(7, 7), QSize(14, 14)),
-                             [&](const QColor& c) { return near(c, tint, 20); }))
-            << toString(kind).toStdString();
+        EXPECT_TRUE(anyPixel(image, QRect(kThumbCentre - QPoint(7, 7), QSize(14, 14)), [&](const QColor& c) {
+            return near(c, tint, 20);
+        })) << toString(kind).toStdString();
     }
 }
 
@@ -116,24 +116,27 @@ TEST_F(PaletteRowTest, ApplicationIconOnlyForAnInstalledApplication)
         std::optional<QString> bundleID;
         bool shown;
     };
-    for (const Case& c : QList<Case>{{editorID, true}, {QStringLiteral("org.example.Gone"), false}, {std::nullopt, false}}) {
+    for (const Case& c :
+         QList<Case>{{editorID, true}, {QStringLiteral("org.example.Gone"), false}, {std::nullopt, false}}) {
         ClipItem item = entryOf(ClipKind::text, QStringLiteral("x"));
         item.sourceAppBundleID = c.bundleID;
         const QImage image = render(item, 20);
-        EXPECT_EQ(near(image.pixelColor(kIconCentre), editorGreen()), c.shown) << c.bundleID.value_or(QString()).toStdString();
+        EXPECT_EQ(near(image.pixelColor(kIconCentre), editorGreen()), c.shown)
+            << c.bundleID.value_or(QString()).toStdString();
     }
 }
 
 TEST_F(PaletteRowTest, BadgeFollowsThePositionForTheFirstNineRows)
 {
     const ClipItem item = entryOf(ClipKind::text, QStringLiteral("x"));
-    const QList<std::pair<int, std::optional<QString>>> cases{{0, QStringLiteral("⌘1")},
-                                                              {4, QStringLiteral("⌘5")},
-                                                              {8, QStringLiteral("⌘9")},
+    const QList<std::pair<int, std::optional<QString>>> cases{{0, QStringLiteral("Ctrl+1")},
+                                                              {4, QStringLiteral("Ctrl+5")},
+                                                              {8, QStringLiteral("Ctrl+9")},
                                                               {9, std::nullopt},
                                                               {120, std::nullopt}};
     for (const auto& [index, badge] : cases)
-        EXPECT_EQ(PaletteRow(item, index, false, clock.now()).badgeText(), badge) << index;
+        EXPECT_EQ(PaletteRow(item, index, false, clock.now()).badgeText(AppLanguage::en), badge) << index;
+    EXPECT_EQ(PaletteRow(item, 2, false, clock.now()).badgeText(AppLanguage::de), QStringLiteral("Strg+3"));
 }
 
 TEST_F(PaletteRowTest, AgeIsJustNowUnderTenSecondsThenRelative)
@@ -145,7 +148,7 @@ TEST_F(PaletteRowTest, AgeIsJustNowUnderTenSecondsThenRelative)
     const QList<Case> cases{
         {0, QStringLiteral("just now")},
         {9'900, QStringLiteral("just now")},
-        {-60'000, QStringLiteral("just now")},  // copied after the clock last ticked
+        {-60'000, QStringLiteral("just now")}, // copied after the clock last ticked
         {10'000, QStringLiteral("10 sec. ago")},
         {5 * 60'000, QStringLiteral("5 min. ago")},
         {3 * 3'600'000, QStringLiteral("3 hr. ago")},
@@ -166,18 +169,18 @@ TEST(PaletteRowSwatchTest, ReadsTheLow24BitsOfTheHexDigits)
     const QList<std::pair<std::optional<QString>, QColor>> cases{
         {QStringLiteral("#FF0000"), QColor(255, 0, 0)},
         {QStringLiteral("#ff8800"), QColor(255, 0x88, 0)},
-        {QStringLiteral("#ABC"), QColor(0, 0x0A, 0xBC)},           // three digits are not expanded
-        {QStringLiteral("#11223344"), QColor(0x22, 0x33, 0x44)},   // of eight only the last six count
+        {QStringLiteral("#ABC"), QColor(0, 0x0A, 0xBC)},         // three digits are not expanded
+        {QStringLiteral("#11223344"), QColor(0x22, 0x33, 0x44)}, // of eight only the last six count
         {QStringLiteral("#+00FF00"), QColor(0, 255, 0)},
-        {QStringLiteral("x0000FF"), QColor(0, 0, 255)},            // whatever the first character is
+        {QStringLiteral("x0000FF"), QColor(0, 0, 255)}, // whatever the first character is
         {QStringLiteral("#GG0000"), grey},
         {QStringLiteral("#12 345"), grey},
         {QStringLiteral("#"), grey},
         {QStringLiteral("#+"), grey},
         {QString(), grey},
         {std::nullopt, grey},
-        {QStringLiteral("#FFFFFFFFFFFFFFFF"), QColor(255, 255, 255)},  // 64 bits still read
-        {QStringLiteral("#1FFFFFFFFFFFFFFFF"), grey},                   // beyond 64 bits
+        {QStringLiteral("#FFFFFFFFFFFFFFFF"), QColor(255, 255, 255)}, // 64 bits still read
+        {QStringLiteral("#1FFFFFFFFFFFFFFFF"), grey},                 // beyond 64 bits
     };
     for (const auto& [hex, expected] : cases)
         EXPECT_EQ(PaletteRow::swatchColour(hex), expected) << hex.value_or(QStringLiteral("(none)")).toStdString();

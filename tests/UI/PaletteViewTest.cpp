@@ -1,10 +1,13 @@
 #include "UI/PaletteView.h"
 
 #include "Core/AppSettings.h"
+#include "Support/DateFormatting.h"
 #include "UI/PaletteChip.h"
 #include "UI/PaletteEmptyState.h"
+#include "UI/PaletteRow.h"
 #include "UI/PreviewPane.h"
 #include "support/PaletteFixture.h"
+#include "support/PaletteScope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -75,9 +78,9 @@ TEST_F(PaletteViewTest, ShowsChipsListPreviewAndHints)
     EXPECT_EQ(chipLabels(), (QStringList{QStringLiteral("All"), QStringLiteral("Text"), QStringLiteral("Image"),
                                          QStringLiteral("Link"), QStringLiteral("File"), QStringLiteral("Color"),
                                          QStringLiteral("Pinned")}));
-    EXPECT_EQ(chipCounts(), (QStringList{QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("1"),
-                                         QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                         QStringLiteral("1")}));
+    EXPECT_EQ(chipCounts(),
+              (QStringList{QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_TRUE(v.chips().first()->isSelected());
     EXPECT_EQ(v.searchField()->placeholderText(), QStringLiteral("Search clipboard history…"));
     EXPECT_EQ(v.list()->model()->rowCount(), 6);
@@ -98,7 +101,7 @@ TEST_F(PaletteViewTest, EmptyHistoryShowsTheClipboardEmptyStateWithoutCounts)
     EXPECT_EQ(v.emptyState()->symbol(), QStringLiteral("doc.on.clipboard"));
     EXPECT_EQ(v.emptyState()->title(), QStringLiteral("Nothing here yet"));
     EXPECT_EQ(v.emptyState()->body(),
-              QStringLiteral("Copy something and it will appear here.\nOpen this window anytime with ⌘⇧V."));
+              QStringLiteral("Copy something and it will appear here.\nOpen this window anytime with Ctrl+Shift+V."));
     EXPECT_EQ(chipCounts(), QStringList(7, QString()));
     EXPECT_EQ(v.hints().size(), 6);
     v.grab().save(screenshotPath(QStringLiteral("palette-empty")));
@@ -125,14 +128,76 @@ TEST_F(PaletteViewTest, NoMatchesShowsTheSearchEmptyStateAndKeepsTheCounts)
     EXPECT_FALSE(v.showsEmptyState());
 }
 
+// The body is laid out whole: wide and high enough for its wrapped lines, inside the empty state.
+TEST_F(PaletteViewTest, TheNoMatchesBodyIsNeverClipped)
+{
+    openWith(
+        {entryOf(ClipKind::text, QStringLiteral("some text")), entryOf(ClipKind::link, QStringLiteral("https://a.b"))});
+    PaletteView& v = makeView();
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    const auto bodyLabel = [&]() -> const QLabel* {
+        for (const QLabel* label : v.emptyState()->findChildren<QLabel*>())
+            if (label->text() == v.emptyState()->body())
+                return label;
+        return nullptr;
+    };
+    for (const char* code : {"en", "de"}) {
+        l10n.apply(QString::fromUtf8(code));
+        for (const bool bySearch : {true, false}) {
+            SCOPED_TRACE(std::string(code) + (bySearch ? " after a search" : " after an empty chip"));
+            model->setFilter(Filter::all());
+            model->setQuery(QString());
+            if (bySearch)
+                model->setQuery(QStringLiteral("zzz"));
+            else
+                model->setFilter(Filter::kind(ClipKind::color));
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(v.showsEmptyState());
+            const QLabel* label = bodyLabel();
+            ASSERT_NE(label, nullptr);
+            const QRect space = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(space.adjusted(0, 0, 0, 1000),
+                                                                   Qt::AlignHCenter | Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), space.width());
+            EXPECT_LE(needed.height(), space.height());
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            EXPECT_TRUE(v.emptyState()->rect().contains(label->geometry()));
+            v.grab().save(screenshotPath(QStringLiteral("palette-no-matches-") + QString::fromUtf8(code) +
+                                         (bySearch ? QStringLiteral("-search") : QStringLiteral("-chip"))));
+        }
+    }
+}
+
+// The file list, like every preview, has no background of its own: the palette's backdrop shows through.
+TEST_F(PaletteViewTest, TheFileListLiesOnThePalettesBackdrop)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        PaletteScope scope(dark);
+        openWith({fileEntry({QStringLiteral("/home/user/report.pdf")})});
+        PaletteView& v = makeView();
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+        const QImage image = v.grab().toImage();
+        const QPoint pane = v.preview()->mapTo(&v, QPoint(0, 0));
+        // The pane's padding, and a spot of the list below its only line.
+        const QColor backdrop = image.pixelColor(pane + QPoint(4, 4));
+        const QColor list = image.pixelColor(pane + QPoint(v.preview()->width() / 2, v.preview()->height() / 2));
+        EXPECT_EQ(list.name(), backdrop.name());
+    }
+}
+
 TEST_F(PaletteViewTest, HintsFollowTheCopyChoiceAtOnce)
 {
     openWith(mixedHistory());
     PaletteView& v = makeView();
-    const QList<std::pair<QString, QString>> pasting{
-        {QStringLiteral("↩"), QStringLiteral("Paste")},   {QStringLiteral("⌥↩"), QStringLiteral("Plain")},
-        {QStringLiteral("⌘↩"), QStringLiteral("Copy")},   {QStringLiteral("⌘P"), QStringLiteral("Pin")},
-        {QStringLiteral("⌘⌫"), QStringLiteral("Delete")}, {QStringLiteral("⇥"), QStringLiteral("Filter")}};
+    const QList<std::pair<QString, QString>> pasting{{QStringLiteral("Enter"), QStringLiteral("Paste")},
+                                                     {QStringLiteral("Alt+Enter"), QStringLiteral("Plain")},
+                                                     {QStringLiteral("Ctrl+Enter"), QStringLiteral("Copy")},
+                                                     {QStringLiteral("Ctrl+P"), QStringLiteral("Pin")},
+                                                     {QStringLiteral("Ctrl+Backspace"), QStringLiteral("Delete")},
+                                                     {QStringLiteral("Tab"), QStringLiteral("Filter")}};
     EXPECT_EQ(v.hints(), pasting);
     settings().setCopyInsteadOfPaste(true);
     QList<std::pair<QString, QString>> copying = pasting;
@@ -214,14 +279,14 @@ TEST_F(PaletteViewTest, EachFocusRequestFocusesTheSearchFieldAShortMomentLater)
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); }));  // the first showing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); })); // the first showing
 
     for (int round = 0; round < 2; ++round) {
         v.chips().first()->setFocusPolicy(Qt::StrongFocus);
         v.chips().first()->setFocus();
         ASSERT_FALSE(v.searchField()->hasFocus());
         model->setFocusRequestID(model->focusRequestID() + 1);
-        EXPECT_FALSE(v.searchField()->hasFocus());  // not at once
+        EXPECT_FALSE(v.searchField()->hasFocus()); // not at once
         EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); }, 1000));
     }
 }
@@ -236,6 +301,8 @@ TEST_F(PaletteViewTest, EveryTextFollowsALanguageSwitch)
     EXPECT_EQ(chipLabels().first(), QStringLiteral("Alle"));
     EXPECT_EQ(chipLabels().at(2), QStringLiteral("Bild"));
     EXPECT_EQ(v.hints().first().second, QStringLiteral("Einfügen"));
+    EXPECT_EQ(v.hints().at(2).first, QStringLiteral("Strg+Enter"));
+    EXPECT_EQ(v.hints().at(4).first, QStringLiteral("Strg+Rücktaste"));
     bool badge = false;
     for (const QLabel* label : v.preview()->findChildren<QLabel*>())
         badge = badge || label->text() == QLatin1String("Bild");
@@ -246,12 +313,33 @@ TEST_F(PaletteViewTest, EveryTextFollowsALanguageSwitch)
     EXPECT_NE(v.emptyState()->title(), QStringLiteral("No matches"));
 }
 
+TEST_F(PaletteViewTest, AgesAndDatesFollowALanguageSwitch)
+{
+    const ClipItem item = entryOf(ClipKind::text, QStringLiteral("hello"), 300);
+    openWith({item});
+    PaletteView& v = makeView();
+    const auto previewShows = [&](const QString& text) {
+        for (const QLabel* label : v.preview()->findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    for (const char* code : {"en", "de", "fr"}) {
+        l10n.apply(QString::fromUtf8(code));
+        const DateFormatting expected(QString::fromUtf8(code), QByteArrayLiteral("UTC"));
+        EXPECT_TRUE(previewShows(expected.mediumDateTime(item.createdAt))) << code;
+        EXPECT_EQ(PaletteRow(item, 0, false, clock.now()).ageText(l10n, dates),
+                  expected.relative(item.createdAt, clock.now()))
+            << code;
+    }
+}
+
 TEST_F(PaletteViewTest, TheWindowItFillsIsCutToTheRoundedOutline)
 {
     openWith(mixedHistory());
     QWidget window;
     window.resize(680, 440);
-    new PaletteView(*model, l10n, settings(), *store, icons, dates, &window);  // owned by the window
+    new PaletteView(*model, l10n, settings(), *store, icons, dates, &window); // owned by the window
     window.show();
     const QRegion mask = window.mask();
     ASSERT_FALSE(mask.isEmpty());
@@ -259,6 +347,36 @@ TEST_F(PaletteViewTest, TheWindowItFillsIsCutToTheRoundedOutline)
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
     for (const QPoint inside : {QPoint(340, 220), QPoint(14, 1), QPoint(1, 220), QPoint(666, 438)})
         EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
+}
+
+// Reference pictures of the palette in light and dark, English and German: key names, slim scroll
+// indicators over the list and the text, the file list on the backdrop.
+TEST_F(PaletteViewTest, ReferencePictures)
+{
+    QList<ClipItem> history = mixedHistory();
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines.append(QStringLiteral("Line %1 of a long text that needs scrolling").arg(i));
+    history.prepend(entryOf(ClipKind::text, lines.join(QLatin1Char('\n')), 10));
+    for (int i = 0; i < 10; ++i)
+        history.append(entryOf(ClipKind::text, QStringLiteral("older entry %1").arg(i), 5000 + i * 600));
+    for (const bool dark : {false, true}) {
+        PaletteScope scope(dark);
+        for (const char* code : {"en", "de"}) {
+            l10n.apply(QString::fromUtf8(code));
+            openWith(history);
+            PaletteView& v = makeView();
+            v.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+            const QString suffix =
+                (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + QString::fromUtf8(code);
+            v.grab().save(screenshotPath(QStringLiteral("palette-") + suffix));
+            model->setFilter(Filter::kind(ClipKind::file));
+            QCoreApplication::processEvents();
+            v.grab().save(screenshotPath(QStringLiteral("palette-files-") + suffix));
+            view.reset();
+        }
+    }
 }
 
 TEST_F(PaletteViewTest, DarkAppearanceScreenshot)

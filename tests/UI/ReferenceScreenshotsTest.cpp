@@ -2,6 +2,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/AppLanguage.h"
 #include "Support/FrameworkLanguage.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "Support/Theme.h"
 #include "UI/KVDropdown.h"
@@ -121,7 +122,7 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     auto* hotkey = new SettingsCard;
     hotkey->addWidget(new SettingsRow(
         QStringLiteral("Open Tovanelle"), QStringLiteral("Global hotkey — works in any app"), QFont::Normal,
-        new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")})));
+        new KeyComboChips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")}, l10n)));
     stack->addWidget(hotkey);
 
     auto* pickers = new SettingsCard;
@@ -132,10 +133,11 @@ TEST_P(ReferenceScreenshotsTest, SettingsPaneAndSidebar)
     pickers->addWidget(
         new SettingsRow(QStringLiteral("Language"), QStringLiteral("App interface language"), QFont::Normal, language));
     pickers->addWidget(new RowDivider);
-    pickers->addWidget(
-        new SettingsRow(QStringLiteral("Accessibility"),
-                        QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
-                        QFont::Normal, new PermissionStatusBadge(true, l10n)));
+    pickers->addWidget(new SettingsRow(
+        QStringLiteral("Accessibility"),
+        KeyNames::native(QStringLiteral("Presses ⌘V for you to paste directly. Never reads your screen or keystrokes"),
+                         l10n.language()),
+        QFont::Normal, new PermissionStatusBadge(true, l10n)));
     pickers->addWidget(new RowDivider);
     pickers->addWidget(new SettingsRow(QStringLiteral("Not yet"), std::nullopt, QFont::Normal,
                                        new PermissionStatusBadge(false, l10n)));

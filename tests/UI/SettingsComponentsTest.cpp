@@ -31,9 +31,12 @@ void expectColour(const QColor& actual, const QColor& expected, const std::strin
     EXPECT_NEAR(actual.blue(), expected.blue(), 1) << what;
 }
 
-QColor window(bool dark) { return dark ? Qt::black : Qt::white; }
+QColor window(bool dark)
+{
+    return dark ? Qt::black : Qt::white;
+}
 
-}  // namespace
+} // namespace
 
 class PermissionStatusBadgeTest : public ::testing::Test {
 protected:
@@ -162,26 +165,34 @@ TEST(FooterNoteTest, PlainFollowsAnAppearanceSwitch)
 struct ChipsCase {
     QStringList parts;
     int chips;
+    QStringList shown; // the chips' texts
 };
 
-class KeyComboChipsTest : public ::testing::TestWithParam<ChipsCase> {};
+class KeyComboChipsTest : public ::testing::TestWithParam<ChipsCase> {
+protected:
+    void TearDown() override { FrameworkLanguage::setCode(std::nullopt); }
+
+    TempHome home;
+    UserDefaults defaults{home.configHome() + QStringLiteral("/defaults.json")};
+    L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
+};
 
 TEST_P(KeyComboChipsTest, OneChipPerPartInOrder)
 {
     const ChipsCase& c = GetParam();
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
-    auto* chips = new KeyComboChips(c.parts);
+    auto* chips = new KeyComboChips(c.parts, l10n);
     layout->addWidget(chips, 0, Qt::AlignLeft);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_EQ(chips->chips().size(), c.chips);
     for (int i = 0; i < c.chips; ++i) {
         const QLabel* chip = chips->chips()[i];
-        EXPECT_EQ(chip->text(), c.parts[i]);
+        EXPECT_EQ(chip->text(), c.shown[i]);
         EXPECT_EQ(chip->height(), 22);
         EXPECT_GE(chip->width(), 20);
-        EXPECT_GE(chip->width(), chip->fontMetrics().horizontalAdvance(c.parts[i]) + 10);
+        EXPECT_GE(chip->width(), chip->fontMetrics().horizontalAdvance(c.shown[i]) + 10);
         if (i > 0) {
             EXPECT_EQ(chip->x() - chips->chips()[i - 1]->geometry().right() - 1, 3);
         }
@@ -191,15 +202,30 @@ TEST_P(KeyComboChipsTest, OneChipPerPartInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyComboChipsTest,
-                         ::testing::Values(ChipsCase{{}, 0},
-                                           ChipsCase{{QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")}, 3},
-                                           ChipsCase{{QStringLiteral("⌘"), QStringLiteral("⌘")}, 2},
-                                           ChipsCase{{QStringLiteral("Control Option Space")}, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyComboChipsTest,
+    ::testing::Values(
+        ChipsCase{{}, 0, {}},
+        ChipsCase{{QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")},
+                  3,
+                  {QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("V")}},
+        ChipsCase{{QStringLiteral("⌘"), QStringLiteral("⌘")}, 2, {QStringLiteral("Ctrl"), QStringLiteral("Ctrl")}},
+        ChipsCase{{QStringLiteral("Control Option Space")}, 1, {QStringLiteral("Control Option Space")}}));
 
-TEST(KeyComboChipsTest, LongTextWidensItsChip)
+TEST_F(KeyComboChipsTest, NamesFollowALanguageSwitch)
 {
-    KeyComboChips chips({QStringLiteral("V"), QStringLiteral("Control Option Space")});
+    KeyComboChips chips({QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("V")}, l10n);
+    l10n.apply(QStringLiteral("de"));
+    QStringList shown;
+    for (const QLabel* chip : chips.chips())
+        shown.append(chip->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Strg"), QStringLiteral("Umschalt"), QStringLiteral("V")}));
+    EXPECT_EQ(chips.parts().first(), QStringLiteral("⌘"));
+}
+
+TEST_F(KeyComboChipsTest, LongTextWidensItsChip)
+{
+    KeyComboChips chips({QStringLiteral("V"), QStringLiteral("Control Option Space")}, l10n);
     chips.adjustSize();
     EXPECT_EQ(chips.chips()[0]->sizeHint().width(), 20);
     EXPECT_GT(chips.chips()[1]->sizeHint().width(), 60);
@@ -284,6 +310,7 @@ TEST(SettingsCardTest, CardAndDividerColours)
         // The hairline starts 16 in; before it the card shows through.
         expectColour(image.pixelColor(8, lineY), cardFill, "before the hairline");
         // Half a pixel of primary at 0.08 covers its pixel row by half.
-        expectColour(image.pixelColor(100, lineY), PaletteScope::blend(cardFill, Style::primary(dark, 0.04)), "hairline");
+        expectColour(image.pixelColor(100, lineY), PaletteScope::blend(cardFill, Style::primary(dark, 0.04)),
+                     "hairline");
     }
 }

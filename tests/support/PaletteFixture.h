@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/UserDefaults.h"
-#include "Support/DateFormatting.h"
+#include "Support/LocalizedDates.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/L10n.h"
 #include "UI/AppIconCache.h"
@@ -100,6 +100,6 @@ protected:
         pixmap.fill(editorGreen());
         return QIcon(pixmap);
     }};
-    DateFormatting dates{QStringLiteral("en"), QByteArrayLiteral("UTC")};
+    LocalizedDates dates{l10n, QByteArrayLiteral("UTC")};
     std::unique_ptr<PaletteModel> model;
 };

@@ -1,5 +1,7 @@
 #include "UI/Settings/KeyComboChips.h"
 
+#include "Support/KeyNames.h"
+#include "Support/L10n.h"
 #include "UI/Appearance.h"
 #include "UI/Style.h"
 
@@ -12,10 +14,9 @@ namespace {
 
 class KeyChip : public QLabel {
 public:
-    KeyChip(const QString& text, QWidget* parent) : QLabel(parent)
+    explicit KeyChip(QWidget* parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
-        setText(text);
         setFont(Style::systemFont(12));
         setAlignment(Qt::AlignCenter);
         setContentsMargins(5, 0, 5, 0);
@@ -52,14 +53,16 @@ private:
     void applyColour() { Style::setTextColour(this, Style::label(isDark(palette()))); }
 };
 
-}  // namespace
+} // namespace
 
-KeyComboChips::KeyComboChips(const QStringList& parts, QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+KeyComboChips::KeyComboChips(const QStringList& parts, const L10n& l10n, QWidget* parent)
+    : QWidget(parent), m_l10n(l10n), m_layout(new QHBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(3);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setParts(parts);
+    connect(&l10n, &L10n::languageChanged, this, &KeyComboChips::relabel);
 }
 
 void KeyComboChips::setParts(const QStringList& parts)
@@ -67,9 +70,17 @@ void KeyComboChips::setParts(const QStringList& parts)
     qDeleteAll(m_chips);
     m_chips.clear();
     m_parts = parts;
-    for (const QString& part : parts) {
-        auto* chip = new KeyChip(part, this);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        auto* chip = new KeyChip(this);
         m_layout->addWidget(chip, 0, Qt::AlignVCenter);
         m_chips << chip;
     }
+    relabel();
+}
+
+void KeyComboChips::relabel()
+{
+    const QStringList names = KeyNames::native(m_parts, m_l10n.language());
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips.at(i)->setText(names.at(i));
 }
