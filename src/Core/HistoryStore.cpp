@@ -74,7 +74,8 @@ HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, Usa
     : QObject(parent), m_dir(std::move(dir)), m_fileURL(m_dir + QStringLiteral("/history.json")),
       m_files(m_dir + QStringLiteral("/blobs"), m_dir + QStringLiteral("/thumbs")), m_settings(settings),
       m_clock(clock), m_sink(sink), m_scheduler(scheduler ? *scheduler : Scheduler::main()),
-      m_thumbCache(kThumbCacheBytes)
+      m_thumbCache(kThumbCacheBytes),
+      m_writer([file = m_fileURL](const QList<ClipItem>& items) { return HistoryFile::save(file, items); })
 {
     // The history is clipboard data: only the user may read it. Failures show up as failed writes later.
     Paths::makePrivateDir(m_dir);
@@ -121,10 +122,10 @@ void HistoryStore::scheduleSave()
 {
     if (m_saveWork)
         m_scheduler.cancel(*m_saveWork);
-    m_saveWork = m_scheduler.after(kSaveDelayMs, [this] { saveNow(); });
+    m_saveWork = m_scheduler.after(kSaveDelayMs, [this] { saveLater(); });
     // Copies that keep coming faster than the delay would otherwise put the save off for good.
     if (!m_saveDeadline)
-        m_saveDeadline = m_scheduler.after(kLongestSaveWaitMs, [this] { saveNow(); });
+        m_saveDeadline = m_scheduler.after(kLongestSaveWaitMs, [this] { saveLater(); });
 }
 
 void HistoryStore::cancelPendingSave()
@@ -136,16 +137,28 @@ void HistoryStore::cancelPendingSave()
     }
 }
 
-void HistoryStore::saveNow()
+bool HistoryStore::mayReplaceFile()
 {
-    cancelPendingSave();
     if (m_brokenFileInPlace) {
         m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
-        if (m_brokenFileInPlace)
-            return;
     }
-    HistoryFile::save(m_fileURL, m_items);
+    return !m_brokenFileInPlace;
+}
+
+void HistoryStore::saveNow()
+{
+    cancelPendingSave();
+    if (mayReplaceFile())
+        m_writer.writeNow(m_items);
+}
+
+// The snapshot shares the list's data; the main thread waits neither for the encoding nor for the disk.
+void HistoryStore::saveLater()
+{
+    cancelPendingSave();
+    if (mayReplaceFile())
+        m_writer.writeLater(m_items);
 }
 
 qsizetype HistoryStore::indexOf(const QUuid& id) const

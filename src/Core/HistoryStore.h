@@ -3,6 +3,7 @@
 #include "Core/ClipCapture.h"
 #include "Core/ClipItem.h"
 #include "Core/EntryFiles.h"
+#include "Core/HistoryWriter.h"
 #include "Platform/Scheduler.h"
 
 #include <QByteArray>
@@ -19,7 +20,8 @@ class Clock;
 class UsageSink;
 
 // The clipboard history, newest first, and its files: "history.json" and the per-entry folders "blobs"
-// and "thumbs". Main thread only.
+// and "thumbs". Main thread only; the debounced save encodes and writes a snapshot of the list on a thread of
+// its own.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +53,7 @@ public:
 
     void ingest(const ClipCapture& capture);
     void scheduleSave();
+    // Writes at once, after a save under way on the other thread, which then writes nothing older.
     void saveNow();
     void prune();
     QList<ClipItem> search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const;
@@ -75,6 +78,9 @@ signals:
 private:
     void load();
     void cancelPendingSave();
+    void saveLater();
+    // False while a broken history file could not be moved aside: no save may replace it.
+    bool mayReplaceFile();
     void removeBlobs(const ClipItem& item);
     qsizetype indexOf(const QUuid& id) const;
     void insertAt(qsizetype index, ClipItem item);
@@ -101,6 +107,7 @@ private:
     // A broken history file that could not be moved aside yet: no save may replace it.
     bool m_brokenFileInPlace = false;
     std::optional<QString> m_movedAside;
+    HistoryWriter m_writer;
 
     std::optional<QUuid> m_burstItemID;
     double m_burstStartedAt = 0;
