@@ -16,10 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QRandomGenerator>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -62,6 +62,7 @@ struct MonitorRig {
           catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
           workspace(catalog, connection), monitor(pasteboard, workspace, settings, history)
     {
+        history.waitUntilReady();
         QObject::connect(&history, &HistoryStore::itemsChanged, [this] { ++changes; });
     }
     ~MonitorRig() { xcb_disconnect(connection); }

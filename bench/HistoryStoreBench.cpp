@@ -177,7 +177,9 @@ struct BenchHistory {
 
     std::unique_ptr<HistoryStore> open(Scheduler* scheduler = nullptr)
     {
-        return std::make_unique<HistoryStore>(historyDir, *settings, Clock::system(), nullptr, scheduler);
+        auto store = std::make_unique<HistoryStore>(historyDir, *settings, Clock::system(), nullptr, scheduler);
+        store->waitUntilReady();
+        return store;
     }
 
     static BenchHistory& shared(Mix mix)

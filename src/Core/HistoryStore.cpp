@@ -82,13 +82,18 @@ HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, Usa
     Paths::makePrivateDir(m_files.blobsDir());
     Paths::makePrivateDir(m_files.thumbsDir());
 
-    load();
-    prune();
+    m_loading = std::async(std::launch::async, [this, file = m_fileURL] {
+        Loaded loaded = load(file);
+        QMetaObject::invokeMethod(this, &HistoryStore::finishLoading, Qt::QueuedConnection);
+        return loaded;
+    });
 }
 
 // A store that no longer exists is not saved.
 HistoryStore::~HistoryStore()
 {
+    if (m_loading.valid())
+        m_loading.wait();
     cancelPendingSave();
 }
 
@@ -98,19 +103,37 @@ HistoryStore& HistoryStore::shared()
     return *instance;
 }
 
-void HistoryStore::load()
+HistoryStore::Loaded HistoryStore::load(const QString& file)
 {
-    HistoryFile::Contents contents = HistoryFile::load(m_fileURL);
-    if (contents.status == HistoryFile::Status::broken) {
+    Loaded loaded{HistoryFile::load(file), {}};
+    loaded.searchKeys.reserve(loaded.contents.items.size());
+    for (const ClipItem& item : std::as_const(loaded.contents.items))
+        loaded.searchKeys.append(searchKey(item));
+    return loaded;
+}
+
+void HistoryStore::waitUntilReady()
+{
+    finishLoading();
+}
+
+void HistoryStore::finishLoading()
+{
+    if (m_ready)
+        return;
+    Loaded loaded = m_loading.get();
+    m_ready = true;
+    if (loaded.contents.status == HistoryFile::Status::broken) {
         // Keep what the file held for a later rescue; the history starts empty.
         m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
-        return;
+    } else if (!loaded.contents.items.isEmpty()) {
+        m_items = std::move(loaded.contents.items);
+        m_searchKeys = std::move(loaded.searchKeys);
+        emit itemsChanged();
     }
-    m_items = std::move(contents.items);
-    m_searchKeys.reserve(m_items.size());
-    for (const ClipItem& item : std::as_const(m_items))
-        m_searchKeys.append(searchKey(item));
+    prune();
+    emit ready();
 }
 
 UsageSink& HistoryStore::sink() const
@@ -148,6 +171,7 @@ bool HistoryStore::mayReplaceFile()
 
 void HistoryStore::saveNow()
 {
+    waitUntilReady();
     cancelPendingSave();
     if (mayReplaceFile())
         m_writer.writeNow(m_items);
@@ -195,6 +219,7 @@ void HistoryStore::removeBlobs(const ClipItem& item)
 
 void HistoryStore::prune()
 {
+    waitUntilReady();
     bool removed = false;
     const int days = m_settings.historyRetentionDays();
     if (days >= 1) {
@@ -256,6 +281,7 @@ QList<ClipItem> HistoryStore::search(const QString& query, std::optional<ClipKin
 
 void HistoryStore::togglePin(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -266,6 +292,7 @@ void HistoryStore::togglePin(const QUuid& id)
 
 void HistoryStore::deleteItem(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -277,6 +304,7 @@ void HistoryStore::deleteItem(const QUuid& id)
 
 void HistoryStore::touch(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -288,6 +316,7 @@ void HistoryStore::touch(const QUuid& id)
 
 void HistoryStore::clear(bool keepPinned)
 {
+    waitUntilReady();
     for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
         if (keepPinned && m_items.at(i).pinned)
             continue;
@@ -419,6 +448,7 @@ ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
 
 void HistoryStore::ingest(const ClipCapture& capture)
 {
+    waitUntilReady();
     if (capture.byteSize() > kLargestCapture)
         return;
     const QString hash = capture.contentHash();

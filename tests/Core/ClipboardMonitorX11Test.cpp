@@ -2,11 +2,11 @@
 #include "Platform/PasteboardType.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "Platform/X11/X11Workspace.h"
+#include "support/EventLoop.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
 #include "support/TestClipboardOwner.h"
 #include "support/TestTextField.h"
-#include "support/EventLoop.h"
 #include "support/Xclip.h"
 
 #include <QElapsedTimer>
@@ -120,9 +120,8 @@ TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsEx
 
 TEST_F(ClipboardMonitorX11Test, ConcealedCopiesAreSkippedUnderEveryMarker)
 {
-    for (const QString& marker :
-         {u"org.nspasteboard.ConcealedType"_s, u"x-kde-passwordManagerHint"_s,
-          u"application/x-nspasteboard-concealed-type"_s}) {
+    for (const QString& marker : {u"org.nspasteboard.ConcealedType"_s, u"x-kde-passwordManagerHint"_s,
+                                  u"application/x-nspasteboard-concealed-type"_s}) {
         SCOPED_TRACE(marker.toStdString());
         sink.events.clear();
         const auto owner = own({{u"UTF8_STRING"_s, "hunter2"}, {marker, "secret"}});
@@ -156,15 +155,21 @@ TEST_F(ClipboardMonitorX11Test, EachKindOfCopyBecomesTheRightEntry)
     const QByteArray png = HistoryFixture::png(6, 4);
     const QList<KindCase> cases = {
         {"PNG", {{u"image/png"_s, png}}, ClipKind::image, std::nullopt},
-        {"HTML with its text", {{u"text/html"_s, "<b>bold</b>"}, {u"UTF8_STRING"_s, "bold"}}, ClipKind::text,
+        {"HTML with its text",
+         {{u"text/html"_s, "<b>bold</b>"}, {u"UTF8_STRING"_s, "bold"}},
+         ClipKind::text,
          u"bold"_s},
-        {"files", {{u"text/uri-list"_s, "file:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n"}}, ClipKind::file,
+        {"files",
+         {{u"text/uri-list"_s, "file:///tmp/one.txt\r\nfile:///tmp/two%20words.txt\r\n"}},
+         ClipKind::file,
          u"/tmp/one.txt\n/tmp/two words.txt"_s},
         {"file icon beside the files",
          {{u"image/png"_s, png}, {u"text/uri-list"_s, "file:///tmp/icon.txt\r\n"}},
          ClipKind::file,
          u"/tmp/icon.txt"_s},
-        {"colour object", {{u"application/x-color"_s, colorChannels(0xffff, 0x8000, 0), 16}}, ClipKind::color,
+        {"colour object",
+         {{u"application/x-color"_s, colorChannels(0xffff, 0x8000, 0), 16}},
+         ClipKind::color,
          u"#FF8000"_s},
         {"colour text", {{u"text/plain;charset=utf-8"_s, "#0a0B0c"}}, ClipKind::color, u"#0a0B0c"_s},
         {"link", {{u"UTF8_STRING"_s, " https://example.com/page \n"}}, ClipKind::link, u"https://example.com/page"_s},
@@ -202,9 +207,7 @@ TEST_F(ClipboardMonitorX11Test, AnOwnerThatNeverAnswersNeitherFreezesNorRecords)
     qint64 longestGap = 0;
     QTimer heartbeat;
     heartbeat.setInterval(20);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceBeat.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
     sinceBeat.start();
     heartbeat.start();
 

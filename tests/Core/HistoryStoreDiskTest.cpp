@@ -79,6 +79,7 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         {
             // A start while the fault lasts finds the last good history.
             HistoryStore next(historyDir(), settings(), clock, &sink, &manual);
+            next.waitUntilReady();
             EXPECT_EQ(next.items().size(), 13);
             EXPECT_FALSE(next.movedAsidePath());
         }

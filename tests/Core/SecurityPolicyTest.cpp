@@ -54,9 +54,9 @@ TEST(SecurityPolicy, ApplicationRules)
         {"com.agilebits.onepassword7", false, {}, std::nullopt},
         {"com.agilebits.onepassword7", false, {QStringLiteral("com.agilebits.onepassword7")}, SkipReason::excludedApp},
         {"org.keepassxc.KeePassXC", true, {}, SkipReason::excludedApp},
-        {"com.apple.passwords", true, {}, std::nullopt},  // prefixes compare case-sensitively
+        {"com.apple.passwords", true, {}, std::nullopt}, // prefixes compare case-sensitively
         {"com.1passwordextra", true, {}, SkipReason::excludedApp},
-        {"org.example.EditorPro", true, {QStringLiteral("org.example.Editor")}, std::nullopt},  // user list is exact
+        {"org.example.EditorPro", true, {QStringLiteral("org.example.Editor")}, std::nullopt}, // user list is exact
         {"org.example.Editor", true, {QStringLiteral("org.example.Editor")}, SkipReason::excludedApp},
     };
     FakePasteboard pb;
