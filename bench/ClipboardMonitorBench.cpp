@@ -63,6 +63,7 @@ struct MonitorRig {
           catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
           workspace(catalog, connection), monitor(pasteboard, workspace, settings, history)
     {
+        history.waitUntilReady();
         QObject::connect(&history, &HistoryStore::itemsChanged, [this] { ++changes; });
     }
     ~MonitorRig() { xcb_disconnect(connection); }

@@ -4,11 +4,14 @@
 #include "Core/HistoryStore.h"
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
+#include "Platform/Scheduler.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -34,6 +37,26 @@ public:
     bool registerItem(QString*) override { return true; }
     bool unregisterItem(QString*) override { return true; }
     bool isRegistered() const override { return false; }
+};
+
+// Holds scheduled work until the benchmark runs it, as the main loop would once its time has come.
+class HeldScheduler final : public Scheduler {
+public:
+    TaskID after(int, std::function<void()> task) override
+    {
+        m_tasks.insert(m_next, std::move(task));
+        return m_next++;
+    }
+    void cancel(TaskID id) override { m_tasks.remove(id); }
+    void runAll()
+    {
+        while (!m_tasks.isEmpty())
+            m_tasks.take(m_tasks.firstKey())();
+    }
+
+private:
+    QMap<TaskID, std::function<void()>> m_tasks;
+    TaskID m_next = 1;
 };
 
 // Kilobytes from /proc/self/status ("VmRSS", "VmHWM").
@@ -152,9 +175,11 @@ struct BenchHistory {
         fileBytes = QFileInfo(file).size();
     }
 
-    std::unique_ptr<HistoryStore> open()
+    std::unique_ptr<HistoryStore> open(Scheduler* scheduler = nullptr)
     {
-        return std::make_unique<HistoryStore>(historyDir, *settings, Clock::system());
+        auto store = std::make_unique<HistoryStore>(historyDir, *settings, Clock::system(), nullptr, scheduler);
+        store->waitUntilReady();
+        return store;
     }
 
     static BenchHistory& shared(Mix mix)
@@ -223,6 +248,34 @@ void BM_HistorySave(benchmark::State& state)
         store->saveNow();
 }
 BENCHMARK(BM_HistorySave)->Arg(typical)->Arg(heavy)->Unit(benchmark::kMillisecond);
+
+// What the debounced save after a copy holds the main thread for: the snapshot handed to the writer, and the
+// copy of the list that the next change makes because the writer still shares it.
+void BM_HistorySaveAfterCopy(benchmark::State& state)
+{
+    HeldScheduler scheduler;
+    auto store = BenchHistory::shared(Mix(state.range(0))).open(&scheduler);
+    scheduler.runAll();
+    int n = 0;
+    double worstMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->ingest(ClipCapture{.text = QStringLiteral("copied %1").arg(++n)});
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        scheduler.runAll();
+        store->togglePin(store->items().constLast().id);
+        worstMs = std::max(worstMs, double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        scheduler.runAll();
+        // The writer's thread stays out of the next measurement.
+        store->saveNow();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worstMs;
+}
+BENCHMARK(BM_HistorySaveAfterCopy)->Arg(typical)->Arg(heavy)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryIngest(benchmark::State& state)
 {

@@ -62,7 +62,7 @@ double residentMB()
 // applications, one every 37 seconds going back.
 ClipItem textEntry(int i, const QDateTime& now, QRandomGenerator& random)
 {
-    static const char* const words[] = {"meeting", "notes", "invoice", "release", "palette", "review",
+    static const char* const words[] = {"meeting", "notes",  "invoice", "release", "palette", "review",
                                         "draft",   "budget", "travel",  "search",  "ticket",  "launch"};
     ClipItem item;
     item.id = QUuid::createUuid();
@@ -143,6 +143,7 @@ struct Palette {
         }
         HistoryFile::save(historyDir + QStringLiteral("/history.json"), items);
         store = std::make_unique<HistoryStore>(historyDir, settings, clock, &usage);
+        store->waitUntilReady();
         model = std::make_unique<PaletteModel>(*store, clock);
         if (!withView)
             return;
@@ -235,9 +236,8 @@ static void BM_PaletteScrollPage(benchmark::State& state)
 {
     Palette palette(false);
     QListView* list = palette.view->list();
-    auto* counting = new CountingDelegate(*palette.model, PaletteSources{*palette.store, palette.l10n, palette.icons,
-                                                                        palette.dates},
-                                          list);
+    auto* counting = new CountingDelegate(
+        *palette.model, PaletteSources{*palette.store, palette.l10n, palette.icons, palette.dates}, list);
     list->setItemDelegate(counting);
     QScrollBar* bar = list->verticalScrollBar();
     int pages = 0;

@@ -69,6 +69,7 @@ struct Setup {
         settings.setHistoryLimit(20000);
         writeHistory(dir.filePath(QStringLiteral("Tovanelle")), 10000, clock.now());
         history = std::make_unique<HistoryStore>(dir.filePath(QStringLiteral("Tovanelle")), settings, clock, &sink);
+        history->waitUntilReady();
         controller = std::make_unique<PaletteController>(PaletteController::Dependencies{
             .history = *history,
             .settings = settings,

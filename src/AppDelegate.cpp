@@ -39,7 +39,16 @@ void AppDelegate::applicationDidFinishLaunching()
                 self->showOnboarding(false);
         });
     }
-    run(m_hooks.startMonitoring);
+    // Captures go into the history, so monitoring waits for it; the monitor was made at launch, so what is
+    // copied meanwhile is seen at its first poll.
+    if (m_hooks.startMonitoring) {
+        if (m_history.isReady())
+            m_hooks.startMonitoring();
+        else
+            connect(
+                &m_history, &HistoryStore::ready, this, [this] { m_hooks.startMonitoring(); },
+                Qt::SingleShotConnection);
+    }
     if (m_hooks.registerHotKey) {
         QPointer<AppDelegate> self(this);
         m_hooks.registerHotKey([self] {

@@ -113,6 +113,9 @@ int main(int argc, char** argv)
     applyStoredLanguageList(UserDefaults::shared());
     FrameworkLanguage::installOnce();
 
+    // Made before anything else: the history starts loading, and the monitor's baseline is what was copied
+    // before the launch, so a copy made while the history loads is recorded once it is ready.
+    ClipboardMonitor::shared();
     AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
     g_delegate = &delegate;
     std::atexit(saveAtExit);

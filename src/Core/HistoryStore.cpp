@@ -58,20 +58,26 @@ HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, Usa
     : QObject(parent), m_dir(std::move(dir)), m_fileURL(m_dir + QStringLiteral("/history.json")),
       m_files(m_dir + QStringLiteral("/blobs"), m_dir + QStringLiteral("/thumbs")), m_settings(settings),
       m_clock(clock), m_sink(sink), m_scheduler(scheduler ? *scheduler : Scheduler::main()),
-      m_thumbCache(kThumbCacheBytes)
+      m_thumbCache(kThumbCacheBytes),
+      m_writer([file = m_fileURL](const QList<ClipItem>& items) { return HistoryFile::save(file, items); })
 {
     // The history is clipboard data: only the user may read it. Failures show up as failed writes later.
     Paths::makePrivateDir(m_dir);
     Paths::makePrivateDir(m_files.blobsDir());
     Paths::makePrivateDir(m_files.thumbsDir());
 
-    load();
-    prune();
+    m_loading = std::async(std::launch::async, [this, file = m_fileURL] {
+        Loaded loaded = load(file);
+        QMetaObject::invokeMethod(this, &HistoryStore::finishLoading, Qt::QueuedConnection);
+        return loaded;
+    });
 }
 
 // A store that no longer exists is not saved.
 HistoryStore::~HistoryStore()
 {
+    if (m_loading.valid())
+        m_loading.wait();
     cancelPendingSave();
 }
 
@@ -81,19 +87,37 @@ HistoryStore& HistoryStore::shared()
     return *instance;
 }
 
-void HistoryStore::load()
+HistoryStore::Loaded HistoryStore::load(const QString& file)
 {
-    HistoryFile::Contents contents = HistoryFile::load(m_fileURL);
-    if (contents.status == HistoryFile::Status::broken) {
+    Loaded loaded{HistoryFile::load(file), {}};
+    loaded.searchKeys.reserve(loaded.contents.items.size());
+    for (const ClipItem& item : std::as_const(loaded.contents.items))
+        loaded.searchKeys.append(searchKey(item));
+    return loaded;
+}
+
+void HistoryStore::waitUntilReady()
+{
+    finishLoading();
+}
+
+void HistoryStore::finishLoading()
+{
+    if (m_ready)
+        return;
+    Loaded loaded = m_loading.get();
+    m_ready = true;
+    if (loaded.contents.status == HistoryFile::Status::broken) {
         // Keep what the file held for a later rescue; the history starts empty.
         m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
-        return;
+    } else if (!loaded.contents.items.isEmpty()) {
+        m_items = std::move(loaded.contents.items);
+        m_searchKeys = std::move(loaded.searchKeys);
+        emit itemsChanged();
     }
-    m_items = std::move(contents.items);
-    m_searchKeys.reserve(m_items.size());
-    for (const ClipItem& item : std::as_const(m_items))
-        m_searchKeys.append(searchKey(item));
+    prune();
+    emit ready();
 }
 
 UsageSink& HistoryStore::sink() const
@@ -105,10 +129,10 @@ void HistoryStore::scheduleSave()
 {
     if (m_saveWork)
         m_scheduler.cancel(*m_saveWork);
-    m_saveWork = m_scheduler.after(kSaveDelayMs, [this] { saveNow(); });
+    m_saveWork = m_scheduler.after(kSaveDelayMs, [this] { saveLater(); });
     // Copies that keep coming faster than the delay would otherwise put the save off for good.
     if (!m_saveDeadline)
-        m_saveDeadline = m_scheduler.after(kLongestSaveWaitMs, [this] { saveNow(); });
+        m_saveDeadline = m_scheduler.after(kLongestSaveWaitMs, [this] { saveLater(); });
 }
 
 void HistoryStore::cancelPendingSave()
@@ -120,16 +144,29 @@ void HistoryStore::cancelPendingSave()
     }
 }
 
-void HistoryStore::saveNow()
+bool HistoryStore::mayReplaceFile()
 {
-    cancelPendingSave();
     if (m_brokenFileInPlace) {
         m_movedAside = AtomicFile::moveAside(m_fileURL, m_clock.now());
         m_brokenFileInPlace = !m_movedAside;
-        if (m_brokenFileInPlace)
-            return;
     }
-    HistoryFile::save(m_fileURL, m_items);
+    return !m_brokenFileInPlace;
+}
+
+void HistoryStore::saveNow()
+{
+    waitUntilReady();
+    cancelPendingSave();
+    if (mayReplaceFile())
+        m_writer.writeNow(m_items);
+}
+
+// The snapshot shares the list's data; the main thread waits neither for the encoding nor for the disk.
+void HistoryStore::saveLater()
+{
+    cancelPendingSave();
+    if (mayReplaceFile())
+        m_writer.writeLater(m_items);
 }
 
 qsizetype HistoryStore::indexOf(const QUuid& id) const
@@ -166,6 +203,7 @@ void HistoryStore::removeBlobs(const ClipItem& item)
 
 void HistoryStore::prune()
 {
+    waitUntilReady();
     bool removed = false;
     const int days = m_settings.historyRetentionDays();
     if (days >= 1) {
@@ -235,6 +273,7 @@ QList<qsizetype> HistoryStore::searchPositions(const SearchQuery& query, std::op
 
 void HistoryStore::togglePin(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -245,6 +284,7 @@ void HistoryStore::togglePin(const QUuid& id)
 
 void HistoryStore::deleteItem(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -256,6 +296,7 @@ void HistoryStore::deleteItem(const QUuid& id)
 
 void HistoryStore::touch(const QUuid& id)
 {
+    waitUntilReady();
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
@@ -267,6 +308,7 @@ void HistoryStore::touch(const QUuid& id)
 
 void HistoryStore::clear(bool keepPinned)
 {
+    waitUntilReady();
     for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
         if (keepPinned && m_items.at(i).pinned)
             continue;
@@ -398,6 +440,7 @@ ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
 
 void HistoryStore::ingest(const ClipCapture& capture)
 {
+    waitUntilReady();
     if (capture.byteSize() > kLargestCapture)
         return;
     const QString hash = capture.contentHash();

@@ -3,6 +3,8 @@
 #include "Core/ClipCapture.h"
 #include "Core/ClipItem.h"
 #include "Core/EntryFiles.h"
+#include "Core/HistoryFile.h"
+#include "Core/HistoryWriter.h"
 #include "Platform/Scheduler.h"
 
 #include <QByteArray>
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include <future>
 #include <optional>
 
 class AppSettings;
@@ -20,7 +23,9 @@ class SearchQuery;
 class UsageSink;
 
 // The clipboard history, newest first, and its files: "history.json" and the per-entry folders "blobs"
-// and "thumbs". Main thread only.
+// and "thumbs". Main thread only; the history file is read, and the debounced save encodes and writes a
+// snapshot of the list, on threads of their own. Until the file is read the list is empty, and anything that
+// changes or saves the history first waits for it, so nothing can replace the file with an empty history.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +46,10 @@ public:
     ~HistoryStore() override;
     static HistoryStore& shared();
 
+    // Whether the history file has been read; ready() says when.
+    bool isReady() const { return m_ready; }
+    void waitUntilReady();
+
     const QList<ClipItem>& items() const { return m_items; }
     QString dir() const { return m_dir; }
     QString blobsDir() const { return m_files.blobsDir(); }
@@ -52,6 +61,7 @@ public:
 
     void ingest(const ClipCapture& capture);
     void scheduleSave();
+    // Writes at once, after a save under way on the other thread, which then writes nothing older.
     void saveNow();
     void prune();
     QList<ClipItem> search(const QString& query, std::optional<ClipKind> kind, bool pinnedOnly) const;
@@ -77,10 +87,19 @@ public:
 
 signals:
     void itemsChanged();
+    void ready();
 
 private:
-    void load();
+    struct Loaded {
+        HistoryFile::Contents contents;
+        QList<QByteArray> searchKeys;
+    };
+    static Loaded load(const QString& file);
+    void finishLoading();
     void cancelPendingSave();
+    void saveLater();
+    // False while a broken history file could not be moved aside: no save may replace it.
+    bool mayReplaceFile();
     void removeBlobs(const ClipItem& item);
     qsizetype indexOf(const QUuid& id) const;
     void insertAt(qsizetype index, ClipItem item);
@@ -107,6 +126,9 @@ private:
     // A broken history file that could not be moved aside yet: no save may replace it.
     bool m_brokenFileInPlace = false;
     std::optional<QString> m_movedAside;
+    HistoryWriter m_writer;
+    std::future<Loaded> m_loading;
+    bool m_ready = false;
 
     std::optional<QUuid> m_burstItemID;
     double m_burstStartedAt = 0;

@@ -27,7 +27,10 @@ ClipCapture textCapture(const QString& text)
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    AppDelegateTest() : history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, &sink) {}
+    AppDelegateTest() : history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, &sink)
+    {
+        history.waitUntilReady();
+    }
 
     QJsonArray historyOnDisk() const
     {
@@ -93,7 +96,7 @@ TEST_F(AppDelegateTest, NoFeedMeansNoUpdaterAndNoTokenMeansNoRefresh)
     delegate.applicationDidFinishLaunching();
     EXPECT_FALSE(updater);
     EXPECT_FALSE(refresh);
-    EXPECT_TRUE(sync);  // synchronisation starts in every case
+    EXPECT_TRUE(sync); // synchronisation starts in every case
 }
 
 TEST_F(AppDelegateTest, OnboardingDecision)
@@ -104,8 +107,8 @@ TEST_F(AppDelegateTest, OnboardingDecision)
         Expect expected;
         bool trustAsked;
     } cases[] = {
-        {true, false, false, firstPage, false},  {true, true, true, firstPage, false},
-        {false, false, true, firstPage, false},  {false, false, false, firstPage, false},
+        {true, false, false, firstPage, false},     {true, true, true, firstPage, false},
+        {false, false, true, firstPage, false},     {false, false, false, firstPage, false},
         {false, true, false, permissionPage, true}, {false, true, true, none, true},
     };
     for (const auto& c : cases) {
@@ -165,7 +168,8 @@ TEST_F(AppDelegateTest, HotKeyTogglesThePaletteOnALaterTurnOfTheLoop)
     QCoreApplication::processEvents();
     trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(calls, QStringList({QStringLiteral("show:hotkey"), QStringLiteral("close"), QStringLiteral("show:hotkey")}));
+    EXPECT_EQ(calls,
+              QStringList({QStringLiteral("show:hotkey"), QStringLiteral("close"), QStringLiteral("show:hotkey")}));
 }
 
 TEST_F(AppDelegateTest, TrayGuideClosureOpensTheFirstPage)
@@ -256,4 +260,52 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
     // The setting alone removes nothing; the next timer prune does.
     EXPECT_EQ(history.items().size(), 5);
     EXPECT_TRUE(EventLoop::waitUntil([&] { return history.items().size() == 2; }, 3000));
+}
+
+// A store made just now has not read its file yet: its ready() comes on a later turn of the loop.
+TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaitsForIt)
+{
+    QStringList calls;
+    AppDelegate::Hooks h;
+    h.createStatusItem = [&](std::function<void()>) { calls << QStringLiteral("statusItem"); };
+    h.startMonitoring = [&] { calls << QStringLiteral("monitor"); };
+    h.registerHotKey = [&](std::function<void()>) { calls << QStringLiteral("hotKey"); };
+    h.startTesterMode = [&] { calls << QStringLiteral("tester"); };
+    settings.settings().setOnboardingCompleted(true);
+
+    HistoryStore loading(dir.filePath(QStringLiteral("loading")), settings.settings(), clock, &sink);
+    ASSERT_FALSE(loading.isReady());
+    AppDelegate delegate(settings.settings(), loading, h);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey"), QStringLiteral("tester")}));
+
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return loading.isReady(); }));
+    EventLoop::spin(20);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey"), QStringLiteral("tester"),
+                                  QStringLiteral("monitor")}));
+}
+
+TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne)
+{
+    for (const bool clearOnQuit : {false, true}) {
+        SCOPED_TRACE(clearOnQuit ? "clear on quit" : "keep");
+        settings.settings().setClearOnQuit(false);
+        const QString folder = dir.filePath(clearOnQuit ? QStringLiteral("cleared") : QStringLiteral("kept"));
+        {
+            HistoryStore earlier(folder, settings.settings(), clock, &sink);
+            earlier.ingest(textCapture(QStringLiteral("pinned")));
+            earlier.togglePin(earlier.items().first().id);
+            earlier.ingest(textCapture(QStringLiteral("second")));
+            earlier.ingest(textCapture(QStringLiteral("third")));
+            earlier.saveNow();
+        }
+        settings.settings().setClearOnQuit(clearOnQuit);
+        HistoryStore loading(folder, settings.settings(), clock, &sink);
+        ASSERT_FALSE(loading.isReady());
+        AppDelegate delegate(settings.settings(), loading, {});
+        delegate.applicationWillTerminate();
+        QFile f(loading.fileURL());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).array().size(), clearOnQuit ? 1 : 3);
+    }
 }

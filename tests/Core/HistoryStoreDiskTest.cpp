@@ -1,5 +1,6 @@
 #include "Core/HistoryStore.h"
 
+#include "support/EventLoop.h"
 #include "support/HistoryFixture.h"
 #include "support/ManualScheduler.h"
 #include "support/SmallFileSystem.h"
@@ -78,6 +79,7 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         {
             // A start while the fault lasts finds the last good history.
             HistoryStore next(historyDir(), settings(), clock, &sink, &manual);
+            next.waitUntilReady();
             EXPECT_EQ(next.items().size(), 13);
             EXPECT_FALSE(next.movedAsidePath());
         }
@@ -85,8 +87,8 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         ASSERT_TRUE(fault.end(fs));
         s.togglePin(s.items().at(0).id);
         manual.advance(0.5);
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return historyOnDisk().size() == 16; }));
         const QList<ClipItem> onDisk = historyOnDisk();
-        ASSERT_EQ(onDisk.size(), 16);
         EXPECT_EQ(onDisk.at(2).text, QStringLiteral("during the fault"));
         EXPECT_TRUE(onDisk.at(0).pinned);
     }

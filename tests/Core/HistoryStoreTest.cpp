@@ -169,7 +169,7 @@ TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTw
     manual.advance(0.499);
     EXPECT_FALSE(QFileInfo::exists(historyFile()));
     manual.advance(0.001);
-    EXPECT_EQ(historyOnDisk().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return historyOnDisk().size() == 1; }));
 
     // Copies 0.3 s apart for 30 s: each is on disk no later than 2 s after it was made.
     QList<std::pair<int, QString>> made; // milliseconds from the first copy, text
@@ -178,14 +178,16 @@ TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTw
         s.ingest(ClipCapture{.text = text});
         made.append({ms, text});
         manual.advance(0.3);
-        QStringList onDisk;
-        for (const ClipItem& item : historyOnDisk())
-            onDisk.append(item.text.value_or(QString()));
-        for (const auto& [at, copied] : std::as_const(made)) {
-            if (ms + 300 - at >= HistoryStore::kLongestSaveWaitMs) {
-                ASSERT_TRUE(onDisk.contains(copied)) << copied.toStdString() << " unsaved at " << ms + 300 << " ms";
-            }
-        }
+        const auto dueOnDisk = [&] {
+            QStringList onDisk;
+            for (const ClipItem& item : historyOnDisk())
+                onDisk.append(item.text.value_or(QString()));
+            for (const auto& [at, copied] : std::as_const(made))
+                if (ms + 300 - at >= HistoryStore::kLongestSaveWaitMs && !onDisk.contains(copied))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(waitFor(dueOnDisk)) << "a copy is unsaved at " << ms + 300 << " ms";
     }
     // The longest wait only comes into play for a run of changes: it never saves sooner than the delay.
     manual.advance(5);
@@ -197,7 +199,7 @@ TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTw
     manual.advance(0.499);
     EXPECT_FALSE(historyOnDisk().at(0).pinned);
     manual.advance(0.001);
-    EXPECT_TRUE(historyOnDisk().at(0).pinned);
+    EXPECT_TRUE(waitFor([&] { return historyOnDisk().at(0).pinned; }));
     EXPECT_EQ(manual.pending(), 0);
 }
 

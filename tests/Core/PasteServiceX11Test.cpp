@@ -62,7 +62,8 @@ TEST_F(PasteServiceX11, APasteLandsInTheFocusedFieldOfAnotherApplication)
     EXPECT_EQ(pasteAndWait(entry(QStringLiteral("pasted through the engine \u00e9\u4e2d"))),
               PasteService::Outcome::pasted);
     EXPECT_TRUE(field.waitForText(QStringLiteral("pasted through the engine \u00e9\u4e2d")));
-    EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), QStringLiteral("pasted through the engine \u00e9\u4e2d").toUtf8());
+    EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")),
+              QStringLiteral("pasted through the engine \u00e9\u4e2d").toUtf8());
 }
 
 TEST_F(PasteServiceX11, RestoreAfterPastePutsThePreviousContentsBack)
@@ -81,7 +82,8 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
     settings().setRestoreClipboardAfterPaste(true);
     FakeWorkspace front;
     ClipboardMonitor monitor(pasteboard, front, settings(), *store, &sink);
-    service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts());
+    service =
+        std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts());
     monitor.start();
     std::unique_ptr<Xclip> before;
     ASSERT_TRUE(otherCopies(before, "copied before the paste"));
@@ -95,7 +97,7 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().text, QStringLiteral("copied before the paste"));
     EXPECT_TRUE(monitor.ignoredChangeCounts().isEmpty());
-    service.reset();  // it holds the monitor's set
+    service.reset(); // it holds the monitor's set
 }
 
 TEST_F(PasteServiceX11, ACopyByAnotherApplicationDuringThePausePreventsTheRestore)

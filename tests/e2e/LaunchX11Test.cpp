@@ -1,9 +1,11 @@
+#include "Core/HistoryFile.h"
 #include "support/EventLoop.h"
 #include "support/TempHome.h"
 #include "support/Xclip.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,7 +97,59 @@ QStringList textsIn(const QString& path)
         out << v.toObject().value(QStringLiteral("text")).toString();
     return out;
 }
+// A history large enough that reading it takes a while: 10,000 texts of 4 KiB.
+void writeLargeHistory(const QString& path, int entries)
+{
+    QList<ClipItem> items;
+    const QString filler(4096, QLatin1Char('x'));
+    for (int i = 0; i < entries; ++i) {
+        ClipItem item;
+        item.id = QUuid::createUuid();
+        item.kind = ClipKind::text;
+        item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc());
+        item.text = QStringLiteral("stored %1 ").arg(i) + filler;
+        item.byteSize = item.text->toUtf8().size();
+        item.contentHash = ClipItem::hash(ClipKind::text, item.text, std::nullopt, std::nullopt);
+        items.append(item);
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(HistoryFile::save(path, items));
+}
+
+constexpr int kLargeHistory = 10000;
 } // namespace
+
+TEST(Launch, ACopyMadeWhileALargeHistoryLoadsIsRecorded)
+{
+    TempHome home;
+    writeLargeHistory(home.dataHome() + QStringLiteral("/Tovanelle/history.json"), kLargeHistory);
+    AppProcess app(home);
+    const QString socket = home.path() + QStringLiteral("/runtime/app.tovanelle.Tovanelle/instance.sock");
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return QFile::exists(socket); }, 10000));
+    EventLoop::spin(50);
+    Xclip copy(QStringLiteral("UTF8_STRING"), QByteArray("copied during the load"));
+    ASSERT_TRUE(copy.started());
+    ASSERT_TRUE(EventLoop::waitUntil(
+        [&] { return textsIn(app.historyFile()).value(0) == QStringLiteral("copied during the load"); }, 15000));
+    // The rest of the stored history follows it (as far as the history limit keeps it).
+    EXPECT_TRUE(textsIn(app.historyFile()).value(1).startsWith(QStringLiteral("stored 0 ")));
+}
+
+TEST(Launch, AQuitWhileALargeHistoryLoadsLeavesItOnDisk)
+{
+    TempHome home;
+    const QString file = home.dataHome() + QStringLiteral("/Tovanelle/history.json");
+    writeLargeHistory(file, kLargeHistory);
+    AppProcess app(home);
+    const QString socket = home.path() + QStringLiteral("/runtime/app.tovanelle.Tovanelle/instance.sock");
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return QFile::exists(socket); }, 10000));
+    // Past the installation of the quit signals, well before 40 MB are read.
+    EventLoop::spin(50);
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(10000));
+    EXPECT_EQ(app.process().exitCode(), 0);
+    EXPECT_TRUE(textsIn(file).value(0).startsWith(QStringLiteral("stored 0 ")));
+}
 
 TEST(Launch, ACopyMadeJustBeforeSigtermIsOnDisk)
 {

@@ -37,6 +37,7 @@ protected:
     {
         store.reset();
         store = std::make_unique<HistoryStore>(historyDir(), settings(), clock, &sink, scheduler);
+        store->waitUntilReady();
         return *store;
     }
 
