@@ -31,8 +31,14 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+constexpr int kHintsMargin = 14;
+constexpr int kHintsSpacing = 14;
+constexpr int kHintPairSpacing = 4;
+constexpr int kHintsMinSpacing = 6;
+constexpr int kHintsMinMargin = 6;
 
 constexpr int kFocusDelayMs = 50;
 
@@ -262,11 +268,12 @@ QWidget* PaletteView::buildHintsRow()
     auto* row = new QWidget(this);
     row->setFixedHeight(28);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 0, 14, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(kHintsMargin, 0, kHintsMargin, 0);
+    layout->setSpacing(kHintsSpacing);
+    m_hintsLayout = layout;
     for (qsizetype i = 0; i < qsizetype(std::size(kHints)); ++i) {
         auto* pair = new QHBoxLayout;
-        pair->setSpacing(4);
+        pair->setSpacing(kHintPairSpacing);
         QLabel* keys = plainLabel(row, Style::systemFont(10, QFont::DemiBold));
         QLabel* label = plainLabel(row, Style::systemFont(10));
         pair->addWidget(keys);
@@ -339,6 +346,16 @@ void PaletteView::updateHints()
         m_hints.at(i).first->setText(KeyNames::native(QString::fromUtf16(hint.keys), m_l10n.language()));
         m_hints.at(i).second->setText(m_l10n.string(QString::fromUtf16(copying ? hint.copy : hint.paste)));
     }
+    // Key names written out ("Strg+Rücktaste") are wider than the glyphs the row was laid out for: give up
+    // space between the hints, then at the row's ends, before any hint is cut.
+    int natural = 0;
+    for (const auto& [keys, label] : std::as_const(m_hints))
+        natural += keys->sizeHint().width() + kHintPairSpacing + label->sizeHint().width();
+    const int gaps = int(m_hints.size()) - 1;
+    const int spacing = std::clamp((panelWidth - 2 * kHintsMargin - natural) / gaps, kHintsMinSpacing, kHintsSpacing);
+    const int margin = std::clamp((panelWidth - natural - gaps * spacing) / 2, kHintsMinMargin, kHintsMargin);
+    m_hintsLayout->setSpacing(spacing);
+    m_hintsLayout->setContentsMargins(margin, 0, margin, 0);
 }
 
 void PaletteView::updatePreview()

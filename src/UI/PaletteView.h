@@ -18,6 +18,7 @@ class QListView;
 class QStackedWidget;
 class PaletteChip;
 class PaletteEmptyState;
+class QHBoxLayout;
 class PaletteListModel;
 class PreviewPane;
 class VisualEffectView;
@@ -96,5 +97,6 @@ private:
     QListView* m_list = nullptr;
     PaletteListModel* m_listModel = nullptr;
     PreviewPane* m_preview = nullptr;
+    QHBoxLayout* m_hintsLayout = nullptr;
     QList<std::pair<QLabel*, QLabel*>> m_hints;
 };

@@ -242,6 +242,39 @@ TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
     ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
 }
 
+// The key hints name keys as this desktop does ("Strg+Rücktaste"), far wider than the glyphs: every hint keeps
+// the width it asks for and the last one ends inside the row, with either meaning of Return.
+TEST_P(PaletteChipsScreenshotsTest, KeyHintsFitTheirRow)
+{
+    const QString code = AppLanguages::toString(GetParam());
+    openWith(threeDigitHistory());
+    PaletteView view(*model, l10n, settings(), *store, icons, dates);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    l10n.apply(code);
+    for (const bool copying : {false, true}) {
+        settings().setCopyInsteadOfPaste(copying);
+        QApplication::processEvents();
+        // The hints row is the bottom 28 points of the palette.
+        QList<QLabel*> labels;
+        for (QLabel* shown : view.findChildren<QLabel*>()) {
+            if (shown->isVisible() && shown->mapTo(&view, QPoint(0, 0)).y() >= view.height() - 28)
+                labels.append(shown);
+        }
+        ASSERT_FALSE(labels.isEmpty());
+        const QWidget* row = labels.first()->parentWidget();
+        int end = 0;
+        for (const QLabel* label : std::as_const(labels)) {
+            const std::string where = code.toStdString() + " " + label->text().toStdString();
+            EXPECT_GE(label->width(), label->sizeHint().width()) << where;
+            end = std::max(end, label->geometry().right() + 1);
+        }
+        EXPECT_LE(end, row->width() - row->layout()->contentsMargins().right()) << code.toStdString();
+    }
+    const QString path = screenshotPath(QStringLiteral("palette-hints-") + code);
+    ASSERT_TRUE(view.grab().save(path)) << path.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PaletteChipsScreenshotsTest, ::testing::ValuesIn(AppLanguages::allCases()),
                          [](const ::testing::TestParamInfo<AppLanguage>& param) {
                              std::string name = AppLanguages::toString(param.param).toStdString();
