@@ -216,16 +216,27 @@ protected:
         }
         return items;
     }
+
+    void SetUp() override
+    {
+        PaletteFixture::SetUp();
+        openWith(threeDigitHistory());
+    }
+
+    // Shows the view, then switches to the language, as a user would with the palette open.
+    void showIn(PaletteView& view, const QString& code)
+    {
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        l10n.apply(code);
+    }
 };
 
 TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
 {
     const QString code = AppLanguages::toString(GetParam());
-    openWith(threeDigitHistory());
     PaletteView view(*model, l10n, settings(), *store, icons, dates);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    l10n.apply(code);
+    ASSERT_NO_FATAL_FAILURE(showIn(view, code));
     QApplication::processEvents(); // the relayout after the new labels
 
     const QList<PaletteChip*>& chips = view.chips();
@@ -247,11 +258,8 @@ TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
 TEST_P(PaletteChipsScreenshotsTest, KeyHintsFitTheirRow)
 {
     const QString code = AppLanguages::toString(GetParam());
-    openWith(threeDigitHistory());
     PaletteView view(*model, l10n, settings(), *store, icons, dates);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    l10n.apply(code);
+    ASSERT_NO_FATAL_FAILURE(showIn(view, code));
     for (const bool copying : {false, true}) {
         settings().setCopyInsteadOfPaste(copying);
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "Core/HistoryFile.h"
 #include "support/EventLoop.h"
+#include "support/HistoryTexts.h"
 #include "support/TempHome.h"
 #include "support/Xclip.h"
 
@@ -87,16 +88,6 @@ bool runSecondInstance(const AppProcess& first, const QStringList& args, int* ex
     return true;
 }
 
-QStringList textsIn(const QString& path)
-{
-    QFile f(path);
-    QStringList out;
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).array())
-        out << v.toObject().value(QStringLiteral("text")).toString();
-    return out;
-}
 // A history large enough that reading it takes a while: 10,000 texts of 4 KiB.
 void writeLargeHistory(const QString& path, int entries)
 {

@@ -1,6 +1,7 @@
 #include "Core/ClipItem.h"
 #include "support/AppWindows.h"
 #include "support/EventLoop.h"
+#include "support/HistoryTexts.h"
 #include "support/TempHome.h"
 #include "support/X11TestTools.h"
 
@@ -32,17 +33,6 @@ struct Answer {
 void PrintTo(const Answer& a, std::ostream* os)
 {
     *os << a.name;
-}
-
-QStringList textsIn(const QString& path)
-{
-    QFile f(path);
-    QStringList out;
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).array())
-        out << v.toObject().value(QStringLiteral("text")).toString();
-    return out;
 }
 
 QJsonObject textEntry(const QString& text, bool pinned)
