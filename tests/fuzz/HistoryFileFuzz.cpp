@@ -106,9 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     HistoryStore store(historyDir, world->settings, world->clock, &world->sink);
+    store.waitUntilReady(); // the load runs on a worker
     exercise(store);
     // What the store saved is what the next start reads.
     HistoryStore reopened(historyDir, world->settings, world->clock, &world->sink);
+    reopened.waitUntilReady();
     if (reopened.movedAsidePath() || reopened.items() != store.items())
         std::abort();
     world->sink.events.clear();
