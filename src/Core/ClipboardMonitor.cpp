@@ -12,6 +12,7 @@
 #include "Platform/X11/X11Workspace.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QUrl>
 
 #include <cmath>
@@ -104,8 +105,19 @@ UsageSink& ClipboardMonitor::sink() const
 
 void ClipboardMonitor::start()
 {
-    if (!m_timer.isActive())
+    if (m_running)
+        return;
+    m_running = true;
+    // Queued: the pasteboard reports from inside its own event handling, where a tick may already be.
+    const QPointer<ClipboardMonitor> self(this);
+    const bool reports = m_pasteboard.setChangeHandler([self] {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), &ClipboardMonitor::tick, Qt::QueuedConnection);
+    });
+    if (!reports)
         m_timer.start();
+    // A copy made before the start (the launch starts once the history has loaded) is read now.
+    tick();
 }
 
 void ClipboardMonitor::tick()

@@ -21,10 +21,11 @@ class PasteboardContents;
 class UsageSink;
 class Workspace;
 
-// Watches the clipboard by polling its change count every 0.2 s. A change the application did not make
-// itself is checked against the pause switch and the privacy policy, read into a capture, stamped with
-// the frontmost application and handed to the history. Main thread only; the owner's contents are read
-// on a worker thread, one change at a time, so a slow or huge copy never holds up the main loop.
+// Watches the clipboard: ticks at every change the pasteboard reports, or, where it cannot report them,
+// polls its change count every 0.2 s. A change the application did not make itself is checked against the
+// pause switch and the privacy policy, read into a capture, stamped with the frontmost application and
+// handed to the history. Main thread only; the owner's contents are read on a worker thread, one change at
+// a time, so a slow or huge copy never holds up the main loop.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +38,12 @@ public:
     ~ClipboardMonitor() override;
     static ClipboardMonitor& shared();
 
-    // Starts polling; a second call does nothing. Polling then runs for the rest of the process.
+    // Starts watching with one tick at once; a second call does nothing. Watching then goes on for the
+    // rest of the process.
     void start();
-    bool isRunning() const { return m_timer.isActive(); }
-    // One poll; the timer runs it. The read it may start ends later, in the main loop.
+    bool isRunning() const { return m_running; }
+    // One look at the change count; the pasteboard's changes (or the timer) run it. The read it may
+    // start ends later, in the main loop.
     void tick();
     // Whether a change is being read (or waits to be).
     bool readInFlight() const { return m_inFlight.has_value(); }
@@ -85,6 +88,8 @@ private:
     HistoryStore& m_history;
     UsageSink* m_sink;
 
+    bool m_running = false;
+    // Only for a pasteboard that cannot report its changes.
     QTimer m_timer;
     qint64 m_lastChangeCount = 0;
     QSet<qint64> m_ignoredChangeCounts;

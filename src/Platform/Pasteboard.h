@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,10 @@ public:
     // The change count once every owner change made so far has been seen: costs a round trip to the
     // window system, where changeCount() only looks at what has arrived.
     virtual qint64 confirmedChangeCount() = 0;
+    // Has handler called, on this object's thread, at every owner change that moves the change count;
+    // it replaces any handler set before. False when this pasteboard cannot tell: then only polling
+    // changeCount() finds changes.
+    virtual bool setChangeHandler(std::function<void()> handler) = 0;
 
     // The current owner's contents, read on a connection of their own so that a slow owner holds up only
     // the thread that reads. Call, use and destroy it on one thread (any). A read that passes maxBytes is

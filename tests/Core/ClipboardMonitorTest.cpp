@@ -352,4 +352,43 @@ TEST_F(ClipboardMonitorTick, StartPollsOnTheTimer)
     EXPECT_TRUE(EventLoop::waitUntil([&] { return !store->items().isEmpty(); }, 2000));
     EXPECT_EQ(texts(), QStringList{u"polled"_s});
 }
+// A pasteboard that reports its changes, as the X11 one does: the monitor looks only when told to.
+class ClipboardMonitorReported : public HistoryFixture {
+protected:
+    void SetUp() override
+    {
+        open();
+        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, &sink);
+    }
+    void copy(const QByteArray& text)
+    {
+        clock.advance(10);
+        pasteboard.set({{PasteboardType::plainText, text}});
+    }
+
+    FakePasteboard pasteboard{true};
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardMonitor> monitor;
+};
+
+TEST_F(ClipboardMonitorReported, StartReadsACopyMadeBeforeItAtOnce)
+{
+    copy("copied while the history loaded");
+    monitor->start();
+    EXPECT_TRUE(monitor->readInFlight());
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return !monitor->readInFlight(); }));
+    EXPECT_EQ(texts(), QStringList{u"copied while the history loaded"_s});
+}
+
+TEST_F(ClipboardMonitorReported, AQuietClipboardIsNotLookedAtAndAReportedCopyIsRead)
+{
+    monitor->start();
+    const int looks = pasteboard.looks;
+    EventLoop::spin(5 * ClipboardMonitor::kPollIntervalMs);
+    EXPECT_EQ(pasteboard.looks, looks);
+
+    copy("reported");
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return !store->items().isEmpty() && !monitor->readInFlight(); }));
+    EXPECT_EQ(texts(), QStringList{u"reported"_s});
+}
 } // namespace

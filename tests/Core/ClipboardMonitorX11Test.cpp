@@ -263,6 +263,28 @@ TEST_F(ClipboardMonitorX11Test, TenMebibytesAreRecordedElevenAreDropped)
     EXPECT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items()[0].byteSize, HistoryStore::kLargestCapture);
 }
+TEST_F(ClipboardMonitorX11Test, TwoOwnersCopying50MsApartAreBothRecorded)
+{
+    QStringList expected;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QString first = u"first of round %1"_s.arg(round);
+        const QString second = u"second of round %1"_s.arg(round);
+        clock.advance(10);
+        TestClipboardOwner firstOwner({{u"UTF8_STRING"_s, first.toUtf8()}});
+        ASSERT_TRUE(firstOwner.start());
+        EventLoop::spin(50);
+        clock.advance(10);
+        TestClipboardOwner secondOwner({{u"UTF8_STRING"_s, second.toUtf8()}});
+        ASSERT_TRUE(secondOwner.start());
+        expected.prepend(first);
+        expected.prepend(second);
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == expected.size(); }, 3000));
+        settle();
+    }
+    EXPECT_EQ(texts(), expected);
+}
+
 struct RaceCase {
     const char* name;
     int takeoverMs;

@@ -7,19 +7,30 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 
 // A pasteboard held in memory: each write or `set` is a new owner and bumps the change count. Its
-// contents may be opened on another thread while the test's thread sets new ones.
+// contents may be opened on another thread while the test's thread sets new ones. It reports its changes
+// only when made to (reportsChanges), and counts how often its change count is looked at.
 class FakePasteboard final : public Pasteboard {
 public:
+    explicit FakePasteboard(bool reportsChanges = false) : m_reportsChanges(reportsChanges) {}
+
     qint64 changeCount() override
     {
+        ++looks;
         const QMutexLocker lock(&m_lock);
         return m_count;
     }
     qint64 confirmedChangeCount() override { return changeCount(); }
+    bool setChangeHandler(std::function<void()> handler) override
+    {
+        m_changeHandler = std::move(handler);
+        return m_reportsChanges;
+    }
     std::unique_ptr<PasteboardContents> openContents(qsizetype maxBytes) override
     {
         const QMutexLocker lock(&m_lock);
@@ -70,7 +81,7 @@ public:
     // Another application takes the clipboard with these contents.
     void set(const QList<std::pair<QString, QByteArray>>& items)
     {
-        const QMutexLocker lock(&m_lock);
+        QMutexLocker lock(&m_lock);
         m_data.clear();
         m_order.clear();
         for (const auto& [type, bytes] : items) {
@@ -79,6 +90,9 @@ public:
         }
         m_noTypeList = false;
         ++m_count;
+        lock.unlock();
+        if (m_reportsChanges && m_changeHandler)
+            m_changeHandler();
     }
     void setNoTypeList(bool none)
     {
@@ -90,6 +104,8 @@ public:
     // contents (which the main thread may be changing meanwhile).
     int snapshotDelayMs = 0;
     QList<std::pair<QString, QByteArray>> lateSnapshot;
+    // Calls of changeCount() and confirmedChangeCount() so far.
+    std::atomic<int> looks{0};
 
 private:
     mutable QMutex m_lock;
@@ -99,4 +115,6 @@ private:
     QStringList m_order;
     QMap<QString, QByteArray> m_data;
     bool m_noTypeList = false;
+    bool m_reportsChanges = false;
+    std::function<void()> m_changeHandler;
 };

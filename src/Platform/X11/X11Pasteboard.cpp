@@ -89,7 +89,10 @@ X11Pasteboard& X11Pasteboard::shared()
     return *instance;
 }
 
-bool X11Pasteboard::isValid() const { return m_session && m_session->isValid(); }
+bool X11Pasteboard::isValid() const
+{
+    return m_session && m_session->isValid();
+}
 
 void X11Pasteboard::handleEvent(const xcb_generic_event_t* event)
 {
@@ -109,6 +112,8 @@ void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t time)
     m_owner = owner;
     m_changeTime = time;
     m_selectionOwner->setActive(owner == m_window);
+    if (m_changeHandler)
+        m_changeHandler();
 }
 
 qint64 X11Pasteboard::changeCount()
@@ -128,6 +133,13 @@ qint64 X11Pasteboard::confirmedChangeCount()
     return m_count;
 }
 
+bool X11Pasteboard::setChangeHandler(std::function<void()> handler)
+{
+    // The count moves only with the XFixes events, so each of its moves is reported.
+    m_changeHandler = std::move(handler);
+    return true;
+}
+
 std::unique_ptr<PasteboardContents> X11Pasteboard::openContents(qsizetype maxBytes)
 {
     return std::make_unique<X11ClipboardContents>(m_limits.answerMs, m_limits.transferMs,
@@ -145,8 +157,8 @@ const std::optional<QStringList>& X11Pasteboard::currentTargets()
         m_targets = QStringList();
         return m_targets;
     }
-    const X11SelectionReader::Result answer =
-        m_reader->convert(m_clipboard, m_targetsAtom, m_changeTime, m_limits.answerMs, QDeadlineTimer(m_limits.answerMs));
+    const X11SelectionReader::Result answer = m_reader->convert(m_clipboard, m_targetsAtom, m_changeTime,
+                                                                m_limits.answerMs, QDeadlineTimer(m_limits.answerMs));
     if (answer.status == X11SelectionReader::Status::timedOut)
         m_ownerSilent = true;
     else if (answer.status == X11SelectionReader::Status::ok)
@@ -215,8 +227,7 @@ qint64 X11Pasteboard::write(const QList<std::pair<QString, QByteArray>>& items)
         return m_count;
     xcb_connection_t* c = m_session->connection();
     m_session->dispatchPending();
-    const xcb_timestamp_t time =
-        m_session->serverTime(QDeadlineTimer(m_limits.answerMs)).value_or(XCB_CURRENT_TIME);
+    const xcb_timestamp_t time = m_session->serverTime(QDeadlineTimer(m_limits.answerMs)).value_or(XCB_CURRENT_TIME);
     {
         const QMutexLocker lock(&m_writtenLock);
         m_written = items;

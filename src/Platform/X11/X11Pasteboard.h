@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -42,6 +43,7 @@ public:
 
     qint64 changeCount() override;
     qint64 confirmedChangeCount() override;
+    bool setChangeHandler(std::function<void()> handler) override;
     // Safe to call from any thread: it opens a connection of its own.
     std::unique_ptr<PasteboardContents> openContents(qsizetype maxBytes) override;
     std::optional<QStringList> types() override;
@@ -69,6 +71,7 @@ private:
     std::atomic<qint64> m_count{0};
     xcb_window_t m_owner = XCB_NONE;
     xcb_timestamp_t m_changeTime = XCB_CURRENT_TIME;
+    std::function<void()> m_changeHandler;
 
     // What is known about the current owner; forgotten at every change.
     qint64 m_knownCount = -1;
