@@ -1,5 +1,6 @@
 // Speed of the clipboard monitor on a real X display (run through scripts/measure-clipboard.sh):
-// idle CPU use, copy-to-history latency, and how long a large copy holds up the main thread.
+// idle CPU use and wake-ups, copy-to-history latency, two quick copies, and how long a large copy holds up
+// the main thread.
 #include "Core/AppSettings.h"
 #include "Core/ClipboardMonitor.h"
 #include "Core/HistoryStore.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,6 +32,18 @@
 #include <memory>
 
 namespace {
+// Times this thread gave up the processor of its own accord: once per wake-up of an idle event loop.
+long voluntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    return -1;
+}
+
 double processCpuSeconds()
 {
     timespec ts{};
@@ -83,8 +97,8 @@ struct MonitorRig {
     int changes = 0;
 };
 
-// CPU used by this process while the monitor polls a clipboard on which nothing happens, in percent of
-// one core, over $TOVANELLE_IDLE_SECONDS (default 60) seconds.
+// CPU used by this process while the monitor watches a clipboard on which nothing happens, in percent of
+// one core, and the main thread's wake-ups per second, over $TOVANELLE_IDLE_SECONDS (default 60) seconds.
 void BM_ClipboardMonitorIdle(benchmark::State& state)
 {
     MonitorRig rig;
@@ -96,12 +110,14 @@ void BM_ClipboardMonitorIdle(benchmark::State& state)
     rig.monitor.start();
     for (auto _ : state) {
         const double cpuBefore = processCpuSeconds();
+        const long switchesBefore = voluntarySwitches();
         QElapsedTimer wall;
         wall.start();
         runEventLoop((idleSeconds > 0 ? idleSeconds : 60) * 1000);
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         state.counters["cpu_percent_of_core"] = 100.0 * (processCpuSeconds() - cpuBefore) / seconds;
+        state.counters["wakeups_per_s"] = double(voluntarySwitches() - switchesBefore) / seconds;
     }
 }
 BENCHMARK(BM_ClipboardMonitorIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -115,10 +131,9 @@ void BM_ClipboardCopyToHistory(benchmark::State& state)
         return;
     }
     rig.monitor.start();
-    double worst = 0;
-    double total = 0;
+    QList<double> latencies;
     for (auto _ : state) {
-        // Copies come at any moment between two polls.
+        // Copies come at any moment, as they would between two polls.
         state.PauseTiming();
         runEventLoop(QRandomGenerator::global()->bounded(ClipboardMonitor::kPollIntervalMs));
         state.ResumeTiming();
@@ -133,13 +148,49 @@ void BM_ClipboardCopyToHistory(benchmark::State& state)
         spinUntil([&] { return rig.changes > before; }, 5000);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        worst = std::max(worst, seconds);
-        total += seconds;
+        latencies.append(seconds * 1000.0);
     }
-    state.counters["worst_ms"] = worst * 1000.0;
-    state.counters["mean_ms"] = total * 1000.0 / double(state.iterations());
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["worst_ms"] = latencies.last();
 }
 BENCHMARK(BM_ClipboardCopyToHistory)->Iterations(25)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Two owners copy 50 ms apart, ten times: how many of the first copies reach the history.
+void BM_ClipboardTwoQuickCopies(benchmark::State& state)
+{
+    MonitorRig rig;
+    if (!rig.usable()) {
+        state.SkipWithError("needs an X display with XFixes");
+        return;
+    }
+    rig.monitor.start();
+    constexpr int kRounds = 10;
+    int firstKept = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const QByteArray first = QUuid::createUuid().toByteArray();
+            TestClipboardOwner firstOwner({{QStringLiteral("UTF8_STRING"), first}});
+            TestClipboardOwner secondOwner({{QStringLiteral("UTF8_STRING"), QUuid::createUuid().toByteArray()}});
+            if (!firstOwner.start()) {
+                state.SkipWithError("could not take the clipboard");
+                return;
+            }
+            runEventLoop(50);
+            if (!secondOwner.start()) {
+                state.SkipWithError("could not take the clipboard");
+                return;
+            }
+            // Long enough for the second copy's read and for a poll to have come.
+            runEventLoop(3 * ClipboardMonitor::kPollIntervalMs);
+            const QList<ClipItem> items = rig.history.items();
+            firstKept += std::any_of(items.begin(), items.end(),
+                                     [&](const ClipItem& item) { return item.text == QString::fromUtf8(first); });
+        }
+    }
+    state.counters["first_kept_of_10"] = double(firstKept) / double(state.iterations());
+}
+BENCHMARK(BM_ClipboardTwoQuickCopies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The longest the main loop stood still (a 1 ms heartbeat's largest gap) while a large text copied by
 // xclip is read and ingested. Argument: MiB of text; 10 is recorded, 11 dropped.
