@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
 #include "Support/GlobalHotKey.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 class AppSettings;
+class ImproveReporter;
 class HistoryStore;
 class L10n;
 class PaletteController;
@@ -33,6 +35,8 @@ private:
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Installed as the usage sink before anything that records takes the sink.
+    ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
@@ -41,6 +45,7 @@ private:
     PasteService m_paste;
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
+    TesterMode m_tester;
     std::unique_ptr<PaletteController> m_palette;
     AppDelegate m_delegate;
 };

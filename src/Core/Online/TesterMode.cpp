@@ -5,7 +5,6 @@
 #include "Core/Online/WebClient.h"
 #include "Platform/AppInfo.h"
 #include "Platform/ProcessLog.h"
-#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 
 #include <QStringList>
@@ -34,13 +33,6 @@ TesterMode::~TesterMode()
 {
     stopTimer();
     m_uploads.waitForDone();
-}
-
-TesterMode& TesterMode::shared()
-{
-    static TesterMode* mode =
-        new TesterMode(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), Scheduler::main());
-    return *mode;
 }
 
 void TesterMode::start()

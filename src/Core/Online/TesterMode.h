@@ -29,9 +29,6 @@ public:
     // Waits for an upload being made.
     ~TesterMode() override;
 
-    // On the process's defaults, web client and process log, and the main scheduler; kept for the whole run.
-    static TesterMode& shared();
-
     bool enabled() const override { return m_enabled; }
     void toggle() override;
     // At launch: when the mode is on, a start line, the timer and one upload.
