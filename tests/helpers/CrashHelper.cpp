@@ -1,0 +1,84 @@
+// Dies of a real crash with the application's crash handler installed: crash-helper FOLDER MODE, where MODE is
+// "null-write" (a store through a null pointer), "kill-segv" (SIGSEGV sent to itself) or "abort". Before it
+// crashes, every allocation is made fatal: an allocation inside the handler ends the process with status 70
+// instead of the signal.
+#include "Platform/Posix/PosixCrashDiagnostics.h"
+
+#include <QString>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void __libc_free(void* pointer);
+}
+
+namespace {
+volatile bool g_poisoned = false;
+
+void allocationSeen()
+{
+    if (g_poisoned) {
+        static const char message[] = "crash-helper: allocation after the crash\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, message, sizeof message - 1);
+        ::_exit(70);
+    }
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    allocationSeen();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    allocationSeen();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size)
+{
+    allocationSeen();
+    return __libc_realloc(pointer, size);
+}
+void free(void* pointer)
+{
+    if (pointer)
+        allocationSeen();
+    __libc_free(pointer);
+}
+}
+
+// Kept out of line and named, so the test finds the faulting frame by its symbol.
+extern "C" __attribute__((noinline)) void crashByNullWrite()
+{
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (!PosixCrashDiagnostics::installHandler(QString::fromLocal8Bit(argv[1])))
+        return 3;
+    const char* mode = argv[2];
+    g_poisoned = true;
+    if (std::strcmp(mode, "null-write") == 0)
+        crashByNullWrite();
+    else if (std::strcmp(mode, "kill-segv") == 0)
+        ::kill(::getpid(), SIGSEGV);
+    else if (std::strcmp(mode, "abort") == 0)
+        std::abort();
+    g_poisoned = false;
+    return 4;
+}
