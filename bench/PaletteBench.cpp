@@ -8,12 +8,12 @@
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
-#include "Support/LocalizedDates.h"
 #include "Support/L10n.h"
-#include "UI/AppIconCache.h"
-#include "UI/PaletteModel.h"
-#include "UI/PaletteRowDelegate.h"
-#include "UI/PaletteView.h"
+#include "Support/LocalizedDates.h"
+#include "UI/Controls/AppIconCache.h"
+#include "UI/Palette/PaletteModel.h"
+#include "UI/Palette/PaletteRowDelegate.h"
+#include "UI/Palette/PaletteView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "Support/L10n.h"
-#include "UI/HUDToast.h"
-#include "UI/PaletteController.h"
-#include "UI/PaletteView.h"
+#include "UI/Palette/HUDToast.h"
+#include "UI/Palette/PaletteController.h"
+#include "UI/Palette/PaletteView.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake g++ ninja-build pkg-config clang libclang-rt-14-dev
+    cmake g++ ninja-build pkg-config clang clang-format libclang-rt-14-dev
     qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
     libicu-dev
     libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev

@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 #include "Core/AppSettings.h"
 #include "Core/ClipboardMonitor.h"
 #include "Core/HistoryStore.h"
@@ -11,9 +11,9 @@
 #include "Support/FrameworkLanguage.h"
 #include "Support/GlobalHotKey.h"
 #include "Support/L10n.h"
-#include "UI/PaletteController.h"
-#include "UI/QuitShortcut.h"
-#include "UI/StatusItemController.h"
+#include "UI/Controls/QuitShortcut.h"
+#include "UI/Palette/PaletteController.h"
+#include "UI/Tray/StatusItemController.h"
 
 #include <QApplication>
 

@@ -29,12 +29,27 @@ constexpr int kDefaultRetentionDays = 0;
 
 // A limit below one would empty the history and a negative retention would drop every entry; neither can
 // come from the panes, so such stored values read as the defaults.
-int sanitizedLimit(qint64 value) { return value >= 1 && value <= INT_MAX ? int(value) : kDefaultHistoryLimit; }
-int sanitizedRetention(qint64 value) { return value >= 0 && value <= INT_MAX ? int(value) : kDefaultRetentionDays; }
+int sanitizedLimit(qint64 value)
+{
+    return value >= 1 && value <= INT_MAX ? int(value) : kDefaultHistoryLimit;
+}
+int sanitizedRetention(qint64 value)
+{
+    return value >= 0 && value <= INT_MAX ? int(value) : kDefaultRetentionDays;
+}
 
-void write(UserDefaults& d, const QString& key, bool v) { d.setBool(key, v); }
-void write(UserDefaults& d, const QString& key, int v) { d.setInteger(key, v); }
-void write(UserDefaults& d, const QString& key, const QStringList& v) { d.setStringList(key, v); }
+void write(UserDefaults& d, const QString& key, bool v)
+{
+    d.setBool(key, v);
+}
+void write(UserDefaults& d, const QString& key, int v)
+{
+    d.setInteger(key, v);
+}
+void write(UserDefaults& d, const QString& key, const QStringList& v)
+{
+    d.setStringList(key, v);
+}
 void write(UserDefaults& d, const QString& key, const std::optional<QString>& v)
 {
     if (v)
@@ -94,30 +109,63 @@ template <typename T> void AppSettings::assign(T& field, const T& value, const Q
     emit changed(key);
 }
 
-void AppSettings::setOnboardingCompleted(bool v) { assign(m_onboardingCompleted, v, kOnboardingCompleted); }
+void AppSettings::setOnboardingCompleted(bool v)
+{
+    assign(m_onboardingCompleted, v, kOnboardingCompleted);
+}
 void AppSettings::setLaunchAtLogin(bool v)
 {
     assign(m_launchAtLogin, v, kLaunchAtLogin);
     applyLaunchAtLogin();
 }
-void AppSettings::setLanguageCode(const std::optional<QString>& v) { assign(m_languageCode, v, kLanguageCode); }
-void AppSettings::setHistoryLimit(int v) { assign(m_historyLimit, sanitizedLimit(v), kHistoryLimit); }
+void AppSettings::setLanguageCode(const std::optional<QString>& v)
+{
+    assign(m_languageCode, v, kLanguageCode);
+}
+void AppSettings::setHistoryLimit(int v)
+{
+    assign(m_historyLimit, sanitizedLimit(v), kHistoryLimit);
+}
 void AppSettings::setHistoryRetentionDays(int v)
 {
     assign(m_historyRetentionDays, sanitizedRetention(v), kHistoryRetentionDays);
 }
-void AppSettings::setMoveToTopOnPaste(bool v) { assign(m_moveToTopOnPaste, v, kMoveToTopOnPaste); }
-void AppSettings::setCopyInsteadOfPaste(bool v) { assign(m_copyInsteadOfPaste, v, kCopyInsteadOfPaste); }
-void AppSettings::setAlwaysPlainText(bool v) { assign(m_alwaysPlainText, v, kAlwaysPlainText); }
+void AppSettings::setMoveToTopOnPaste(bool v)
+{
+    assign(m_moveToTopOnPaste, v, kMoveToTopOnPaste);
+}
+void AppSettings::setCopyInsteadOfPaste(bool v)
+{
+    assign(m_copyInsteadOfPaste, v, kCopyInsteadOfPaste);
+}
+void AppSettings::setAlwaysPlainText(bool v)
+{
+    assign(m_alwaysPlainText, v, kAlwaysPlainText);
+}
 void AppSettings::setRestoreClipboardAfterPaste(bool v)
 {
     assign(m_restoreClipboardAfterPaste, v, kRestoreClipboardAfterPaste);
 }
-void AppSettings::setClearOnQuit(bool v) { assign(m_clearOnQuit, v, kClearOnQuit); }
-void AppSettings::setMonitoringPaused(bool v) { assign(m_monitoringPaused, v, kMonitoringPaused); }
-void AppSettings::setBuiltInExclusionsEnabled(bool v) { assign(m_builtInExclusionsEnabled, v, kBuiltInExclusionsEnabled); }
-void AppSettings::setExcludedBundleIDs(const QStringList& v) { assign(m_excludedBundleIDs, v, kExcludedBundleIDs); }
-void AppSettings::setCrashReportingEnabled(bool v) { assign(m_crashReportingEnabled, v, kCrashReportingEnabled); }
+void AppSettings::setClearOnQuit(bool v)
+{
+    assign(m_clearOnQuit, v, kClearOnQuit);
+}
+void AppSettings::setMonitoringPaused(bool v)
+{
+    assign(m_monitoringPaused, v, kMonitoringPaused);
+}
+void AppSettings::setBuiltInExclusionsEnabled(bool v)
+{
+    assign(m_builtInExclusionsEnabled, v, kBuiltInExclusionsEnabled);
+}
+void AppSettings::setExcludedBundleIDs(const QStringList& v)
+{
+    assign(m_excludedBundleIDs, v, kExcludedBundleIDs);
+}
+void AppSettings::setCrashReportingEnabled(bool v)
+{
+    assign(m_crashReportingEnabled, v, kCrashReportingEnabled);
+}
 void AppSettings::setImproveDataSharing(bool v)
 {
     assign(m_improveDataSharing, v, kImproveDataSharing);
@@ -133,7 +181,10 @@ void AppSettings::applyLaunchAtLogin()
         SystemLog::write(QStringLiteral("Tovanelle: launch-at-login update failed: ") + error);
 }
 
-QVariantMap AppSettings::environmentProps() { return shared().environmentPropsOf(); }
+QVariantMap AppSettings::environmentProps()
+{
+    return shared().environmentPropsOf();
+}
 
 QVariantMap AppSettings::environmentPropsOf() const
 {

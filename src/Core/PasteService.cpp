@@ -40,13 +40,16 @@ bool PasteService::ResumeOnce::claim()
 
 PasteService::PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSettings& settings, KeyInjector& keys,
                            AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_history(history), m_settings(settings), m_keys(keys),
-      m_trust(trust), m_ignoredChangeCounts(ignoredChangeCounts)
+    : QObject(parent), m_pasteboard(pasteboard), m_history(history), m_settings(settings), m_keys(keys), m_trust(trust),
+      m_ignoredChangeCounts(ignoredChangeCounts)
 {
 }
 
 // A snapshot still reading the pasteboard must end before the pasteboard may go.
-PasteService::~PasteService() { m_snapshotPool.waitForDone(); }
+PasteService::~PasteService()
+{
+    m_snapshotPool.waitForDone();
+}
 
 PasteService& PasteService::shared()
 {
@@ -73,7 +76,8 @@ void PasteService::startNext()
         pasteWithSnapshot(job, std::nullopt);
         return;
     }
-    snapshotWithDeadline([this, job](std::optional<Snapshot> snapshot) { pasteWithSnapshot(job, std::move(snapshot)); });
+    snapshotWithDeadline(
+        [this, job](std::optional<Snapshot> snapshot) { pasteWithSnapshot(job, std::move(snapshot)); });
 }
 
 void PasteService::pasteWithSnapshot(const std::shared_ptr<Job>& job, std::optional<Snapshot> snapshot)
@@ -115,7 +119,10 @@ void PasteService::finish(const std::shared_ptr<Job>& job, Outcome outcome)
         startNext();
 }
 
-void PasteService::copy(const ClipItem& item, bool plainText) { write(item, plainText, false); }
+void PasteService::copy(const ClipItem& item, bool plainText)
+{
+    write(item, plainText, false);
+}
 
 PasteService::Snapshot PasteService::representations(const ClipItem& item, bool plainText) const
 {

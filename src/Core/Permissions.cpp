@@ -14,7 +14,10 @@ Permissions& Permissions::shared()
     return permissions;
 }
 
-bool Permissions::isTrusted() { return m_trust.isTrusted(); }
+bool Permissions::isTrusted()
+{
+    return m_trust.isTrusted();
+}
 
 QUrl Permissions::accessibilitySettingsURL()
 {
@@ -23,7 +26,10 @@ QUrl Permissions::accessibilitySettingsURL()
     return url;
 }
 
-void Permissions::openAccessibilitySettings() { m_opener.open(accessibilitySettingsURL()); }
+void Permissions::openAccessibilitySettings()
+{
+    m_opener.open(accessibilitySettingsURL());
+}
 
 void Permissions::requestAccessibility()
 {

@@ -11,6 +11,12 @@ DroppingSink g_dropping;
 UsageSink* g_current = &g_dropping;
 } // namespace
 
-UsageSink& UsageSink::shared() { return *g_current; }
+UsageSink& UsageSink::shared()
+{
+    return *g_current;
+}
 
-void UsageSink::setShared(UsageSink* sink) { g_current = sink ? sink : &g_dropping; }
+void UsageSink::setShared(UsageSink* sink)
+{
+    g_current = sink ? sink : &g_dropping;
+}

@@ -21,7 +21,10 @@ AppCatalog& AppCatalog::shared()
     return catalog;
 }
 
-QString AppCatalog::locale() const { return m_locale.isEmpty() ? QLocale().name() : m_locale; }
+QString AppCatalog::locale() const
+{
+    return m_locale.isEmpty() ? QLocale().name() : m_locale;
+}
 
 QStringList AppCatalog::dataDirs() const
 {
@@ -130,8 +133,7 @@ std::optional<DesktopEntry> AppCatalog::find(const WindowHints& hints) const
         if (auto e = first([&](const DesktopEntry& d) {
                 if (d.execProgram.isEmpty())
                     return false;
-                return d.execProgram.contains(u'/') ? d.execProgram == hints.executablePath
-                                                    : d.execProgram == exeName;
+                return d.execProgram.contains(u'/') ? d.execProgram == hints.executablePath : d.execProgram == exeName;
             }))
             return e;
     }

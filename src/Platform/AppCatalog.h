@@ -14,11 +14,11 @@ class Clock;
 
 // What a window tells about the application that made it; any field may be empty.
 struct WindowHints {
-    QString gtkApplicationId;   // _GTK_APPLICATION_ID
-    QString kdeDesktopFile;     // _KDE_NET_WM_DESKTOP_FILE
-    QString wmInstance;         // WM_CLASS, first string
-    QString wmClass;            // WM_CLASS, second string
-    QString executablePath;     // /proc/PID/exe
+    QString gtkApplicationId; // _GTK_APPLICATION_ID
+    QString kdeDesktopFile;   // _KDE_NET_WM_DESKTOP_FILE
+    QString wmInstance;       // WM_CLASS, first string
+    QString wmClass;          // WM_CLASS, second string
+    QString executablePath;   // /proc/PID/exe
 };
 
 // The installed applications: the desktop entries of the XDG data folders, indexed on first use and

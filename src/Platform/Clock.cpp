@@ -2,7 +2,10 @@
 
 #include <time.h>
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
 
 double SystemClock::uptime() const
 {

@@ -6,8 +6,8 @@
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;  // UTC
-    virtual double uptime() const = 0;  // seconds, monotonic, unaffected by clock changes
+    virtual QDateTime now() const = 0; // UTC
+    virtual double uptime() const = 0; // seconds, monotonic, unaffected by clock changes
 
     static Clock& system();
 };

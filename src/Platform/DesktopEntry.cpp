@@ -17,12 +17,24 @@ QString unescapeValue(const QString& raw)
         }
         const QChar next = raw.at(++i);
         switch (next.unicode()) {
-        case 's': out.append(QLatin1Char(' ')); break;
-        case 'n': out.append(QLatin1Char('\n')); break;
-        case 't': out.append(QLatin1Char('\t')); break;
-        case 'r': out.append(QLatin1Char('\r')); break;
-        case '\\': out.append(QLatin1Char('\\')); break;
-        default: out.append(QLatin1Char('\\')).append(next); break;
+        case 's':
+            out.append(QLatin1Char(' '));
+            break;
+        case 'n':
+            out.append(QLatin1Char('\n'));
+            break;
+        case 't':
+            out.append(QLatin1Char('\t'));
+            break;
+        case 'r':
+            out.append(QLatin1Char('\r'));
+            break;
+        case '\\':
+            out.append(QLatin1Char('\\'));
+            break;
+        default:
+            out.append(QLatin1Char('\\')).append(next);
+            break;
         }
     }
     return out;
@@ -60,7 +72,10 @@ QStringList execArguments(const QString& exec)
     return args;
 }
 
-bool isTrue(const QString& value) { return value.trimmed() == QLatin1String("true"); }
+bool isTrue(const QString& value)
+{
+    return value.trimmed() == QLatin1String("true");
+}
 } // namespace
 
 QString DesktopEntry::nameIn(const QString& locale) const

@@ -11,6 +11,7 @@ public:
     virtual ~KeyGrabber() = default;
     // keyCode: a virtual key code (see KeyMapping). `pressed` runs on the main thread at every press.
     // Returns a handle for release(); none when the combination could not be taken at all.
-    virtual std::optional<int> grab(quint32 keyCode, Qt::KeyboardModifiers modifiers, std::function<void()> pressed) = 0;
+    virtual std::optional<int> grab(quint32 keyCode, Qt::KeyboardModifiers modifiers,
+                                    std::function<void()> pressed) = 0;
     virtual void release(int handle) = 0;
 };

@@ -70,4 +70,7 @@ bool XdgLoginItem::unregisterItem(QString* error)
     return true;
 }
 
-bool XdgLoginItem::isRegistered() const { return QFile::exists(entryPath()); }
+bool XdgLoginItem::isRegistered() const
+{
+    return QFile::exists(entryPath());
+}

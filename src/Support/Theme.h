@@ -6,6 +6,6 @@
 class Theme {
 public:
     Theme() = delete;
-    static const QColor& accent();  // sRGB (10, 132, 255)
-    static const QColor& warn();    // sRGB (255, 149, 0)
+    static const QColor& accent(); // sRGB (10, 132, 255)
+    static const QColor& warn();   // sRGB (255, 149, 0)
 };

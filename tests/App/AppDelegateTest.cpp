@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
 #include "Core/ClipCapture.h"
 #include "Core/HistoryStore.h"

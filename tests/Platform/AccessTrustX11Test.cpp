@@ -3,7 +3,6 @@
 
 #include "support/ExtraDisplay.h"
 
-
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>

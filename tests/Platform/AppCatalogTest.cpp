@@ -36,7 +36,8 @@ protected:
 
 TEST_F(AppCatalogTest, IdsComeFromThePathAndEarlierFoldersWin)
 {
-    write(system(), QStringLiteral("org.example.Editor.desktop"), QStringLiteral("Type=Application\nName=System Editor\n"));
+    write(system(), QStringLiteral("org.example.Editor.desktop"),
+          QStringLiteral("Type=Application\nName=System Editor\n"));
     write(home(), QStringLiteral("org.example.Editor.desktop"), QStringLiteral("Type=Application\nName=My Editor\n"));
     write(system(), QStringLiteral("kde/konsole.desktop"), QStringLiteral("Type=Application\nName=Konsole\n"));
     write(home(), QStringLiteral("gone.desktop"), QStringLiteral("Type=Application\nName=Gone\nHidden=true\n"));
@@ -62,9 +63,9 @@ TEST_F(AppCatalogTest, NamesFollowTheInterfaceLocale)
         const char* locale;
         const char* name;
     };
-    for (const Case& c : {Case{"de_DE", "Dateien"}, Case{"de", "Dateien"}, Case{"pt_BR", "Arquivos"},
-                          Case{"pt_PT", "Ficheiros"}, Case{"sr_RS@latin", "Datoteke"}, Case{"fr_FR", "Files"},
-                          Case{"ja_JP", "Files"}, Case{"C", "Files"}}) {
+    for (const Case& c :
+         {Case{"de_DE", "Dateien"}, Case{"de", "Dateien"}, Case{"pt_BR", "Arquivos"}, Case{"pt_PT", "Ficheiros"},
+          Case{"sr_RS@latin", "Datoteke"}, Case{"fr_FR", "Files"}, Case{"ja_JP", "Files"}, Case{"C", "Files"}}) {
         AppCatalog apps = catalog(QLatin1String(c.locale));
         EXPECT_EQ(apps.displayName(QStringLiteral("files")), QString::fromUtf8(c.name)) << c.locale;
     }
@@ -74,12 +75,14 @@ TEST_F(AppCatalogTest, MatchesAWindowToItsEntry)
 {
     write(system(), QStringLiteral("org.gnome.TextEditor.desktop"),
           QStringLiteral("Type=Application\nName=Text Editor\nExec=gnome-text-editor %U\n"));
-    write(system(), QStringLiteral("org.kde.kate.desktop"), QStringLiteral("Type=Application\nName=Kate\nExec=kate -b %U\n"));
+    write(system(), QStringLiteral("org.kde.kate.desktop"),
+          QStringLiteral("Type=Application\nName=Kate\nExec=kate -b %U\n"));
     write(system(), QStringLiteral("org.keepassxc.KeePassXC.desktop"),
           QStringLiteral("Type=Application\nName=KeePassXC\nExec=env QT_X=1 keepassxc %f\n"));
     write(system(), QStringLiteral("code.desktop"),
           QStringLiteral("Type=Application\nName=Code\nExec=\"/opt/my apps/code\" --new\nStartupWMClass=Code-Main\n"));
-    write(system(), QStringLiteral("firefox.desktop"), QStringLiteral("Type=Application\nName=Firefox\nExec=/usr/lib/firefox/firefox\n"));
+    write(system(), QStringLiteral("firefox.desktop"),
+          QStringLiteral("Type=Application\nName=Firefox\nExec=/usr/lib/firefox/firefox\n"));
     write(system(), QStringLiteral("helper-keepassxc.desktop"),
           QStringLiteral("Type=Application\nName=Helper\nExec=keepassxc --helper\nNoDisplay=true\n"));
     AppCatalog apps = catalog();
@@ -90,25 +93,33 @@ TEST_F(AppCatalogTest, MatchesAWindowToItsEntry)
         std::optional<QString> id;
     };
     const QList<Case> cases{
-        {"GTK application ID", {QStringLiteral("org.gnome.TextEditor"), {}, {}, QStringLiteral("X"), {}},
+        {"GTK application ID",
+         {QStringLiteral("org.gnome.TextEditor"), {}, {}, QStringLiteral("X"), {}},
          QStringLiteral("org.gnome.TextEditor")},
-        {"KDE desktop file with suffix", {{}, QStringLiteral("org.kde.kate.desktop"), {}, {}, {}}, QStringLiteral("org.kde.kate")},
-        {"KDE desktop file as a path", {{}, QStringLiteral("/usr/share/applications/org.kde.kate.desktop"), {}, {}, {}},
+        {"KDE desktop file with suffix",
+         {{}, QStringLiteral("org.kde.kate.desktop"), {}, {}, {}},
+         QStringLiteral("org.kde.kate")},
+        {"KDE desktop file as a path",
+         {{}, QStringLiteral("/usr/share/applications/org.kde.kate.desktop"), {}, {}, {}},
          QStringLiteral("org.kde.kate")},
         {"unknown GTK ID falls through to Exec",
          {QStringLiteral("org.unknown"), {}, {}, {}, QStringLiteral("/usr/bin/gnome-text-editor")},
          QStringLiteral("org.gnome.TextEditor")},
-        {"StartupWMClass", {{}, {}, QStringLiteral("code"), QStringLiteral("Code-Main"), QStringLiteral("/elsewhere/x")},
+        {"StartupWMClass",
+         {{}, {}, QStringLiteral("code"), QStringLiteral("Code-Main"), QStringLiteral("/elsewhere/x")},
          QStringLiteral("code")},
-        {"entry ID equal to WM_CLASS in any case", {{}, {}, QStringLiteral("Navigator"), QStringLiteral("Firefox"), {}},
+        {"entry ID equal to WM_CLASS in any case",
+         {{}, {}, QStringLiteral("Navigator"), QStringLiteral("Firefox"), {}},
          QStringLiteral("firefox")},
         {"Exec program by name, after env, listed entry first",
          {{}, {}, QStringLiteral("keepassxc"), QStringLiteral("KeePassXC"), QStringLiteral("/usr/bin/keepassxc")},
          QStringLiteral("org.keepassxc.KeePassXC")},
         {"Exec given as a path must match the whole path",
-         {{}, {}, {}, {}, QStringLiteral("/usr/local/bin/firefox")}, std::nullopt},
+         {{}, {}, {}, {}, QStringLiteral("/usr/local/bin/firefox")},
+         std::nullopt},
         {"Exec path with quotes", {{}, {}, {}, {}, QStringLiteral("/opt/my apps/code")}, QStringLiteral("code")},
-        {"nothing matches", {{}, {}, QStringLiteral("xterm"), QStringLiteral("XTerm"), QStringLiteral("/usr/bin/xterm")},
+        {"nothing matches",
+         {{}, {}, QStringLiteral("xterm"), QStringLiteral("XTerm"), QStringLiteral("/usr/bin/xterm")},
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -151,9 +162,12 @@ TEST_F(AppCatalogTest, IconsComeFromTheEntrysPathOrThePixmapsFolder)
     ASSERT_TRUE(image.save(absolute));
     QDir().mkpath(system() + QStringLiteral("/pixmaps"));
     ASSERT_TRUE(image.save(system() + QStringLiteral("/pixmaps/tovanelle-test-pixmap.png")));
-    write(system(), QStringLiteral("abs.desktop"), QStringLiteral("Type=Application\nName=A\nIcon=") + absolute + u'\n');
-    write(system(), QStringLiteral("pix.desktop"), QStringLiteral("Type=Application\nName=P\nIcon=tovanelle-test-pixmap\n"));
-    write(system(), QStringLiteral("gone.desktop"), QStringLiteral("Type=Application\nName=G\nIcon=/no/such/icon.png\n"));
+    write(system(), QStringLiteral("abs.desktop"),
+          QStringLiteral("Type=Application\nName=A\nIcon=") + absolute + u'\n');
+    write(system(), QStringLiteral("pix.desktop"),
+          QStringLiteral("Type=Application\nName=P\nIcon=tovanelle-test-pixmap\n"));
+    write(system(), QStringLiteral("gone.desktop"),
+          QStringLiteral("Type=Application\nName=G\nIcon=/no/such/icon.png\n"));
     write(system(), QStringLiteral("none.desktop"), QStringLiteral("Type=Application\nName=N\n"));
     AppCatalog apps = catalog();
     EXPECT_FALSE(apps.icon(QStringLiteral("abs")).isNull());
@@ -171,8 +185,7 @@ TEST(DesktopEntry, ProgramOfExec)
     };
     for (const Case& c : {Case{"foo %U", "foo"}, Case{"/usr/bin/foo", "/usr/bin/foo"},
                           Case{"\"/opt/a b/foo\" --x", "/opt/a b/foo"}, Case{"\"/opt/q\\\"uote\"", "/opt/q\"uote"},
-                          Case{"env A=1 B=2 bar -x", "bar"}, Case{"", ""},
-                          Case{"   spaced   args", "spaced"}}) {
+                          Case{"env A=1 B=2 bar -x", "bar"}, Case{"", ""}, Case{"   spaced   args", "spaced"}}) {
         EXPECT_EQ(DesktopEntry::programOf(QString::fromUtf8(c.exec)), QString::fromUtf8(c.program)) << c.exec;
     }
 }

@@ -20,12 +20,11 @@ bool focused(TestTextField& field)
     QTemporaryDir data;
     AppCatalog catalog(clock, {data.path()});
     X11Workspace workspace(catalog);
-    return field.waitForWindow() &&
-           QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000);
+    return field.waitForWindow() && QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000);
 }
 
 struct HeldCase {
-    const char* held;   // xdotool's name of a modifier the user still holds; empty: none
+    const char* held; // xdotool's name of a modifier the user still holds; empty: none
 };
 
 class X11KeyInjectorPaste : public ::testing::TestWithParam<HeldCase> {};
@@ -34,7 +33,8 @@ TEST_P(X11KeyInjectorPaste, CommandVPastesIntoTheFocusedFieldOfAnotherApplicatio
 {
     Xclip owner(QStringLiteral("UTF8_STRING"), "pasted by a synthetic key");
     ASSERT_TRUE(owner.started());
-    ASSERT_TRUE(QTest::qWaitFor([] { return Xclip::paste(QStringLiteral("UTF8_STRING")) == "pasted by a synthetic key"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return Xclip::paste(QStringLiteral("UTF8_STRING")) == "pasted by a synthetic key"; }, 5000));
     TestTextField field;
     ASSERT_TRUE(focused(field));
     const QString held = QLatin1String(GetParam().held);

@@ -16,15 +16,14 @@ TEST_P(KeyMappingKeysym, MapsVirtualKeyCodesToKeysyms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMappingKeysym,
-                         ::testing::Values(KeyCase{9, quint32('v')}, KeyCase{0, quint32('a')},
-                                           KeyCase{8, quint32('c')}, KeyCase{11, quint32('b')},
-                                           KeyCase{31, quint32('o')}, KeyCase{46, quint32('m')},
-                                           KeyCase{18, quint32('1')}, KeyCase{23, quint32('5')},
-                                           KeyCase{29, quint32('0')},
-                                           KeyCase{55, 0xffe3u},  // Command: Control_L
-                                           KeyCase{56, 0xffe1u},  // Shift_L
-                                           KeyCase{58, 0xffe9u},  // Option: Alt_L
-                                           KeyCase{59, 0xffebu},  // Control: Super_L
+                         ::testing::Values(KeyCase{9, quint32('v')}, KeyCase{0, quint32('a')}, KeyCase{8, quint32('c')},
+                                           KeyCase{11, quint32('b')}, KeyCase{31, quint32('o')},
+                                           KeyCase{46, quint32('m')}, KeyCase{18, quint32('1')},
+                                           KeyCase{23, quint32('5')}, KeyCase{29, quint32('0')},
+                                           KeyCase{55, 0xffe3u}, // Command: Control_L
+                                           KeyCase{56, 0xffe1u}, // Shift_L
+                                           KeyCase{58, 0xffe9u}, // Option: Alt_L
+                                           KeyCase{59, 0xffebu}, // Control: Super_L
                                            KeyCase{10, std::nullopt}, KeyCase{36, std::nullopt},
                                            KeyCase{24, std::nullopt}, KeyCase{500, std::nullopt}));
 

@@ -24,10 +24,10 @@ void writeEntry(const QString& dataDir, const QString& id, const QString& body)
 
 struct IdentityCase {
     const char* what;
-    QStringList args;      // of the test field
+    QStringList args;       // of the test field
     QString windowProperty; // a UTF-8 property the window announces its desktop entry with
     QString propertyValue;
-    QString entryId;       // the one desktop entry installed; empty: none
+    QString entryId; // the one desktop entry installed; empty: none
     QString entryBody;
     QString bundleIdentifier;
     QString localizedName;
@@ -37,23 +37,54 @@ TEST(X11Workspace, IdentifiesTheFrontmostApplicationByItsDesktopEntry)
 {
     const QString exec = QFileInfo(TestTextField::program()).canonicalFilePath();
     const QList<IdentityCase> cases{
-        {"GTK application ID, localized name", {QStringLiteral("--app-name"), QStringLiteral("Other")},
-         QStringLiteral("_GTK_APPLICATION_ID"), QStringLiteral("org.tovanelle.Probe"), QStringLiteral("org.tovanelle.Probe"),
-         QStringLiteral("Name=Probe\nName[de]=Sonde\n"), QStringLiteral("org.tovanelle.Probe"), QStringLiteral("Sonde")},
-        {"KDE desktop file", {QStringLiteral("--app-name"), QStringLiteral("Other")},
-         QStringLiteral("_KDE_NET_WM_DESKTOP_FILE"), QStringLiteral("org.tovanelle.Kde"), QStringLiteral("org.tovanelle.Kde"),
-         QStringLiteral("Name=KDE Probe\n"), QStringLiteral("org.tovanelle.Kde"), QStringLiteral("KDE Probe")},
-        {"StartupWMClass", {QStringLiteral("--app-name"), QStringLiteral("ProbeWindows")}, {}, {}, QStringLiteral("startup"),
-         QStringLiteral("Name=Startup Probe\nStartupWMClass=ProbeWindows\n"), QStringLiteral("startup"),
+        {"GTK application ID, localized name",
+         {QStringLiteral("--app-name"), QStringLiteral("Other")},
+         QStringLiteral("_GTK_APPLICATION_ID"),
+         QStringLiteral("org.tovanelle.Probe"),
+         QStringLiteral("org.tovanelle.Probe"),
+         QStringLiteral("Name=Probe\nName[de]=Sonde\n"),
+         QStringLiteral("org.tovanelle.Probe"),
+         QStringLiteral("Sonde")},
+        {"KDE desktop file",
+         {QStringLiteral("--app-name"), QStringLiteral("Other")},
+         QStringLiteral("_KDE_NET_WM_DESKTOP_FILE"),
+         QStringLiteral("org.tovanelle.Kde"),
+         QStringLiteral("org.tovanelle.Kde"),
+         QStringLiteral("Name=KDE Probe\n"),
+         QStringLiteral("org.tovanelle.Kde"),
+         QStringLiteral("KDE Probe")},
+        {"StartupWMClass",
+         {QStringLiteral("--app-name"), QStringLiteral("ProbeWindows")},
+         {},
+         {},
+         QStringLiteral("startup"),
+         QStringLiteral("Name=Startup Probe\nStartupWMClass=ProbeWindows\n"),
+         QStringLiteral("startup"),
          QStringLiteral("Startup Probe")},
-        {"entry named like the WM_CLASS class", {QStringLiteral("--app-name"), QStringLiteral("Probe-Basename")}, {}, {},
-         QStringLiteral("probe-basename"), QStringLiteral("Name=Basename Probe\n"), QStringLiteral("probe-basename"),
+        {"entry named like the WM_CLASS class",
+         {QStringLiteral("--app-name"), QStringLiteral("Probe-Basename")},
+         {},
+         {},
+         QStringLiteral("probe-basename"),
+         QStringLiteral("Name=Basename Probe\n"),
+         QStringLiteral("probe-basename"),
          QStringLiteral("Basename Probe")},
-        {"Exec of the entry", {QStringLiteral("--app-name"), QStringLiteral("Unlisted")}, {}, {}, QStringLiteral("exec-probe"),
-         QStringLiteral("Name=Exec Probe\nExec=") + exec + QStringLiteral(" --flag\n"), QStringLiteral("exec-probe"),
+        {"Exec of the entry",
+         {QStringLiteral("--app-name"), QStringLiteral("Unlisted")},
+         {},
+         {},
+         QStringLiteral("exec-probe"),
+         QStringLiteral("Name=Exec Probe\nExec=") + exec + QStringLiteral(" --flag\n"),
+         QStringLiteral("exec-probe"),
          QStringLiteral("Exec Probe")},
-        {"no entry: the WM_CLASS class", {QStringLiteral("--app-name"), QStringLiteral("NoEntryApp")}, {}, {}, {}, {},
-         QStringLiteral("NoEntryApp"), QStringLiteral("NoEntryApp")},
+        {"no entry: the WM_CLASS class",
+         {QStringLiteral("--app-name"), QStringLiteral("NoEntryApp")},
+         {},
+         {},
+         {},
+         {},
+         QStringLiteral("NoEntryApp"),
+         QStringLiteral("NoEntryApp")},
     };
     for (const IdentityCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 #include "Platform/PasteboardType.h"
 #include "Platform/X11/X11Pasteboard.h"
-#include "support/TestClipboardOwner.h"
 #include "support/EventLoop.h"
+#include "support/TestClipboardOwner.h"
 #include "support/Xclip.h"
 
 #include <QElapsedTimer>
@@ -117,8 +117,7 @@ TEST_F(X11PasteboardTest, NeverAsksAnOwnerForPseudoTargets)
     EXPECT_EQ(*snapshot, Items({{PasteboardType::plainText, "text"}, {PasteboardType::html, "<i>x</i>"}}));
 
     for (const QString& target : owner.requestedTargets())
-        EXPECT_TRUE(QStringList({QStringLiteral("TARGETS"), QStringLiteral("UTF8_STRING"),
-                                 QStringLiteral("text/html")})
+        EXPECT_TRUE(QStringList({QStringLiteral("TARGETS"), QStringLiteral("UTF8_STRING"), QStringLiteral("text/html")})
                         .contains(target))
             << target.toStdString();
 }

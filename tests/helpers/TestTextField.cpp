@@ -38,7 +38,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption appName(QStringLiteral("app-name"), QStringLiteral("WM_CLASS class"), QStringLiteral("name"));
+    const QCommandLineOption appName(QStringLiteral("app-name"), QStringLiteral("WM_CLASS class"),
+                                     QStringLiteral("name"));
     parser.addOption(appName);
     parser.process(app);
     if (parser.isSet(appName))
@@ -51,9 +52,8 @@ int main(int argc, char** argv)
     layout->addWidget(field);
     KeyReporter reporter;
     field->installEventFilter(&reporter);
-    QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) {
-        report("text " + QUrl::toPercentEncoding(text));
-    });
+    QObject::connect(field, &QLineEdit::textChanged,
+                     [](const QString& text) { report("text " + QUrl::toPercentEncoding(text)); });
     window.resize(400, 80);
     window.show();
     window.activateWindow();

@@ -7,7 +7,8 @@
 ExtraDisplay::ExtraDisplay(const QStringList& args)
 {
     m_process.start(QStringLiteral("Xvfb"), QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")} + args);
+                                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                                                args);
     if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.waitForReadyRead(50); }, 10000))
         return;
     const QByteArray number = m_process.readLine().trimmed();

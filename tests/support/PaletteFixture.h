@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Platform/UserDefaults.h"
-#include "Support/LocalizedDates.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/L10n.h"
-#include "UI/AppIconCache.h"
-#include "UI/PaletteModel.h"
-#include "UI/PaletteSources.h"
+#include "Support/LocalizedDates.h"
+#include "UI/Controls/AppIconCache.h"
+#include "UI/Palette/PaletteModel.h"
+#include "UI/Palette/PaletteSources.h"
 #include "support/HistoryFixture.h"
 
 #include <QColor>
@@ -76,7 +76,8 @@ protected:
             QImage image(320, 200, QImage::Format_ARGB32);
             image.fill(*thumbnail);
             QDir().mkpath(historyDir() + QStringLiteral("/thumbs"));
-            image.save(historyDir() + QStringLiteral("/thumbs/") + ClipItem::idString(item.id) + QStringLiteral(".png"));
+            image.save(historyDir() + QStringLiteral("/thumbs/") + ClipItem::idString(item.id) +
+                       QStringLiteral(".png"));
         }
         return item;
     }

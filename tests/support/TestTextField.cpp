@@ -24,7 +24,10 @@ TestTextField::~TestTextField()
     }
 }
 
-QString TestTextField::program() { return QStringLiteral(TOVANELLE_TEST_TEXTFIELD); }
+QString TestTextField::program()
+{
+    return QStringLiteral(TOVANELLE_TEST_TEXTFIELD);
+}
 
 void TestTextField::readLines()
 {

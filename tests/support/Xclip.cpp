@@ -15,9 +15,9 @@ Xclip::Xclip(const QString& target, const QByteArray& bytes)
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->setStandardOutputFile(QProcess::nullDevice());
     // -quiet keeps xclip in the foreground, so it can be ended by the PID we know.
-    m_process->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-t"), target,
-                                               QStringLiteral("-i"), path});
+    m_process->start(QStringLiteral("xclip"),
+                     {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                      QStringLiteral("-t"), target, QStringLiteral("-i"), path});
     m_started = m_process->waitForStarted(5000);
 }
 

@@ -8,4 +8,7 @@ QtUrlOpener& QtUrlOpener::shared()
     return opener;
 }
 
-bool QtUrlOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtUrlOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -11,7 +11,10 @@
 
 namespace {
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> Reply<T> own(T* reply) { return Reply<T>(reply, &std::free); }
+template <typename T> Reply<T> own(T* reply)
+{
+    return Reply<T>(reply, &std::free);
+}
 
 // The keyboard map as the server reports it.
 struct KeyboardMap {
@@ -66,8 +69,8 @@ xcb_atom_t X11Connection::atom(xcb_connection_t* connection, const char* name)
         if (it != cache.constEnd())
             return it.value();
     }
-    auto reply = own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr));
+    auto reply = own(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr));
     if (!reply)
         return XCB_ATOM_NONE;
     QMutexLocker lock(&mutex);
@@ -82,16 +85,14 @@ std::optional<QByteArray> X11Connection::property(xcb_connection_t* connection, 
         return std::nullopt;
     // Window properties that name applications are short; 64 KiB covers any honest one.
     auto reply = own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 16384),
-        nullptr));
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 16384), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     const int length = xcb_get_property_value_length(reply.get());
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
 }
 
-std::optional<quint32> X11Connection::cardinal(xcb_connection_t* connection, xcb_window_t window,
-                                               xcb_atom_t property)
+std::optional<quint32> X11Connection::cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
     const auto bytes = X11Connection::property(connection, window, property);
     if (!bytes || bytes->size() < 4)

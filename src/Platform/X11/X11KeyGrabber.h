@@ -25,7 +25,7 @@ public:
 private:
     struct Grab {
         QList<quint8> keycodes;
-        quint16 mask = 0;                       // X modifier state, lock bits left out
+        quint16 mask = 0;                        // X modifier state, lock bits left out
         QList<std::pair<quint8, quint16>> taken; // (keycode, state) pairs grabbed
         std::function<void()> pressed;
     };

@@ -5,7 +5,10 @@
 namespace {
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-template <typename Reply> ReplyPtr<Reply> own(Reply* reply) { return ReplyPtr<Reply>(reply, &std::free); }
+template <typename Reply> ReplyPtr<Reply> own(Reply* reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
 } // namespace
 
 X11Session::X11Session()
@@ -31,16 +34,25 @@ X11Session::~X11Session()
         xcb_disconnect(m_connection);
 }
 
-bool X11Session::isValid() const { return m_connection && !xcb_connection_has_error(m_connection); }
+bool X11Session::isValid() const
+{
+    return m_connection && !xcb_connection_has_error(m_connection);
+}
 
-int X11Session::fileDescriptor() const { return m_connection ? xcb_get_file_descriptor(m_connection) : -1; }
+int X11Session::fileDescriptor() const
+{
+    return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
+}
 
 qsizetype X11Session::maximumRequestBytes() const
 {
     return m_connection ? qsizetype(xcb_get_maximum_request_length(m_connection)) * 4 : 0;
 }
 
-xcb_atom_t X11Session::atom(const QString& name) { return atoms({name}).value(0, XCB_NONE); }
+xcb_atom_t X11Session::atom(const QString& name)
+{
+    return atoms({name}).value(0, XCB_NONE);
+}
 
 QList<xcb_atom_t> X11Session::atoms(const QStringList& names)
 {
@@ -86,7 +98,8 @@ QStringList X11Session::atomNames(const QList<xcb_atom_t>& atomList)
         const auto reply = own(xcb_get_atom_name_reply(m_connection, cookie, nullptr));
         if (!reply)
             continue;
-        const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+        const QString name =
+            QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
         out[i] = name;
         m_atoms.insert(name, atomList[i]);
         m_names.insert(atomList[i], name);

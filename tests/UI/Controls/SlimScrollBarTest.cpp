@@ -1,0 +1,98 @@
+#include "UI/Controls/SlimScrollBar.h"
+
+#include "support/PaletteScope.h"
+
+#include <QListWidget>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SlimScrollBarTest : public ::testing::Test {
+protected:
+    void fill(int rows)
+    {
+        list.clear();
+        for (int i = 0; i < rows; ++i)
+            list.addItem(QStringLiteral("row %1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    void SetUp() override
+    {
+        list.resize(300, 200);
+        bar = SlimScrollBar::attach(&list);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+
+    QListWidget list;
+    SlimScrollBar* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(SlimScrollBarTest, ASlimThumbWithoutArrowsOverTheContentsTrailingEdge)
+{
+    fill(200);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    ASSERT_TRUE(bar->isVisible());
+    const QRect content = list.viewport()->geometry();
+    EXPECT_EQ(bar->width(), SlimScrollBar::thickness);
+    EXPECT_EQ(bar->geometry().right(), content.right() - SlimScrollBar::inset);
+    EXPECT_TRUE(content.contains(bar->geometry()));
+    // The content keeps its full width: the indicator lies over it.
+    EXPECT_EQ(content.width(), list.contentsRect().width());
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    for (const auto control : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+        EXPECT_LE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar).height(), 0);
+}
+
+TEST_F(SlimScrollBarTest, FollowsTheContentBothWaysAndHidesWithNothingToScroll)
+{
+    fill(200);
+    list.scrollToBottom();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->maximum(), list.verticalScrollBar()->maximum());
+    bar->setValue(0);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+
+    fill(2);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(SlimScrollBarTest, TheThumbFollowsTheAppearance)
+{
+    fill(200);
+    const auto thumbColour = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = bar->value();
+        const QRect thumb =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        return list.grab().toImage().pixelColor(bar->mapTo(&list, thumb.center()));
+    };
+    QColor light, dark;
+    {
+        PaletteScope scope(false);
+        light = thumbColour();
+    }
+    {
+        PaletteScope scope(true);
+        dark = thumbColour();
+    }
+    // Black at 25 % over white, white at 25 % over black.
+    EXPECT_LT(light.lightness(), 230);
+    EXPECT_GT(dark.lightness(), 25);
+}
