@@ -60,6 +60,7 @@ struct Crash {
     const char* mode;
     int signal;
     const char* name;
+    const char* topBinary; // where the interrupted instruction lies, when the case knows
 };
 
 class CrashSignalHandler : public ::testing::TestWithParam<Crash> {};
@@ -104,10 +105,12 @@ TEST_P(CrashSignalHandler, TheProcessDiesOfItsSignalAndLeavesARecordOfItsFrames)
     }
     EXPECT_GE(inHelper, 1) << bytes.toStdString(); // main() at least
 
+    const QJsonObject top = frames.first().toObject();
+    if (crash.topBinary) {
+        EXPECT_EQ(top.value(QLatin1String("binaryName")).toString(), QString::fromLatin1(crash.topBinary));
+    }
     if (std::string(crash.mode) == "null-write") {
         // The first frame is the faulting instruction itself, at its offset in the helper's file.
-        const QJsonObject top = frames.first().toObject();
-        EXPECT_EQ(top.value(QLatin1String("binaryName")).toString(), QFileInfo(kHelper).fileName());
         const auto [start, end] = helperSymbol(QStringLiteral("crashByNullWrite"));
         const auto offset = static_cast<quint64>(top.value(QLatin1String("offset")).toDouble());
         EXPECT_GE(offset, start);
@@ -132,8 +135,10 @@ TEST_P(CrashSignalHandler, TheProcessDiesOfItsSignalAndLeavesARecordOfItsFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashSignalHandler,
-                         ::testing::Values(Crash{"null-write", SIGSEGV, "SIGSEGV"},
-                                           Crash{"kill-segv", SIGSEGV, "SIGSEGV"}, Crash{"abort", SIGABRT, "SIGABRT"}),
+                         ::testing::Values(Crash{"null-write", SIGSEGV, "SIGSEGV", "tovanelle_crash_helper"},
+                                           Crash{"kill-segv", SIGSEGV, "SIGSEGV", nullptr},
+                                           Crash{"abort", SIGABRT, "SIGABRT", nullptr},
+                                           Crash{"late-library", SIGSEGV, "SIGSEGV", "liblzma.so.5"}),
                          [](const auto& param) {
                              std::string name = param.param.mode;
                              std::erase(name, '-');

@@ -1,5 +1,7 @@
 // Dies of a real crash with the application's crash handler installed: crash-helper FOLDER MODE, where MODE is
-// "null-write" (a store through a null pointer), "kill-segv" (SIGSEGV sent to itself) or "abort". Before it
+// "null-write" (a store through a null pointer), "kill-segv" (SIGSEGV sent to itself), "abort", or
+// "late-library" (a fault inside liblzma, loaded after the handler was installed and before the
+// diagnostics service took a subscriber). Before it
 // crashes, every allocation is made fatal: an allocation inside the handler ends the process with status 70
 // instead of the signal.
 #include "Platform/Posix/PosixCrashDiagnostics.h"
@@ -7,8 +9,10 @@
 #include <QString>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -56,6 +60,11 @@ void free(void* pointer)
 }
 }
 
+class NoSubscriber final : public CrashDiagnostics::Subscriber {
+public:
+    void didReceive(const QList<DiagnosticPayload>&) override {}
+};
+
 // Kept out of line and named, so the test finds the faulting frame by its symbol.
 extern "C" __attribute__((noinline)) void crashByNullWrite()
 {
@@ -72,6 +81,17 @@ int main(int argc, char** argv)
     if (!PosixCrashDiagnostics::installHandler(QString::fromLocal8Bit(argv[1])))
         return 3;
     const char* mode = argv[2];
+    using Crc32 = std::uint32_t (*)(const std::uint8_t*, std::size_t, std::uint32_t);
+    Crc32 lateCrc32 = nullptr;
+    if (std::strcmp(mode, "late-library") == 0) {
+        void* library = ::dlopen("liblzma.so.5", RTLD_NOW);
+        lateCrc32 = library ? reinterpret_cast<Crc32>(::dlsym(library, "lzma_crc32")) : nullptr;
+        if (!lateCrc32)
+            return 5;
+        // As at launch: the reporter subscribes; there is nothing to deliver yet.
+        NoSubscriber subscriber;
+        PosixCrashDiagnostics(QString::fromLocal8Bit(argv[1])).addSubscriber(&subscriber);
+    }
     g_poisoned = true;
     if (std::strcmp(mode, "null-write") == 0)
         crashByNullWrite();
@@ -79,6 +99,8 @@ int main(int argc, char** argv)
         ::kill(::getpid(), SIGSEGV);
     else if (std::strcmp(mode, "abort") == 0)
         std::abort();
+    else if (lateCrc32)
+        lateCrc32(reinterpret_cast<const std::uint8_t*>(16), 64, 0);
     g_poisoned = false;
     return 4;
 }

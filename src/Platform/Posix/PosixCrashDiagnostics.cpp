@@ -50,6 +50,8 @@ void PosixCrashDiagnostics::addSubscriber(Subscriber* subscriber)
 
 void PosixCrashDiagnostics::deliver(Subscriber* subscriber)
 {
+    // The subscriber comes late in launching: name the plugins loaded since the handler was installed too.
+    CrashSignalHandler::refreshModules();
     const std::lock_guard lock(m_mutex);
     const QDir folder(m_folder);
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSeconds);

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The crash-diagnostics service over CrashSignalHandler: the records that earlier runs left in the crash
-// folder are read, delivered as one payload and removed, on a worker thread started by addSubscriber().
+// folder are read, delivered as one payload and removed, on a worker thread started by addSubscriber(),
+// which also has the handler take its module map again.
 class PosixCrashDiagnostics : public CrashDiagnostics {
 public:
     explicit PosixCrashDiagnostics(QString folder);
