@@ -1,9 +1,9 @@
 // Dies of a real crash with the application's crash handler installed: crash-helper FOLDER MODE, where MODE is
 // "null-write" (a store through a null pointer), "kill-segv" (SIGSEGV sent to itself), "abort", or
-// "late-library" (a fault inside liblzma, loaded after the handler was installed and before the
-// diagnostics service took a subscriber). Before it
-// crashes, every allocation is made fatal: an allocation inside the handler ends the process with status 70
-// instead of the signal.
+// "late-library" (a fault inside liblzma, loaded after the handler was installed and before the diagnostics
+// service took a subscriber). Before it crashes, every allocation is made fatal: an allocation inside the
+// handler ends the process with status 70 instead of the signal. Under AddressSanitizer, which owns malloc,
+// allocations are not watched.
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 
 #include <QString>
@@ -16,6 +16,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CRASH_HELPER_WATCHES_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRASH_HELPER_WATCHES_MALLOC 0
+#endif
+#endif
+#ifndef CRASH_HELPER_WATCHES_MALLOC
+#define CRASH_HELPER_WATCHES_MALLOC 1
+#endif
+
+namespace {
+volatile bool g_poisoned = false;
+} // namespace
+
+#if CRASH_HELPER_WATCHES_MALLOC
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -24,8 +40,6 @@ void __libc_free(void* pointer);
 }
 
 namespace {
-volatile bool g_poisoned = false;
-
 void allocationSeen()
 {
     if (g_poisoned) {
@@ -59,6 +73,7 @@ void free(void* pointer)
     __libc_free(pointer);
 }
 }
+#endif
 
 class NoSubscriber final : public CrashDiagnostics::Subscriber {
 public:
