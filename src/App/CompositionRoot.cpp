@@ -4,9 +4,12 @@
 #include "App/MonitorStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/WebClient.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Palette/HUDToast.h"
@@ -23,6 +26,7 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
@@ -58,6 +62,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
 }
 
 PaletteController& CompositionRoot::palette()

@@ -3,8 +3,10 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/CrashReporter.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 
 #include <memory>
@@ -42,5 +44,8 @@ private:
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
     std::unique_ptr<PaletteController> m_palette;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
     AppDelegate m_delegate;
 };

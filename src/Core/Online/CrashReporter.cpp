@@ -16,12 +16,6 @@ QString orUnknown(const QString& value)
 
 CrashReporter::CrashReporter(WebClient& client, UserDefaults& defaults) : m_client(client), m_defaults(defaults) {}
 
-CrashReporter& CrashReporter::shared()
-{
-    static CrashReporter* reporter = new CrashReporter(WebClient::shared(), UserDefaults::shared());
-    return *reporter;
-}
-
 void CrashReporter::didReceive(const QList<DiagnosticPayload>& payloads)
 {
     // Read at each delivery: what arrives while reporting is off is not kept for later.

@@ -13,8 +13,6 @@ class WebClient;
 class CrashReporter final : public CrashDiagnostics::Subscriber {
 public:
     CrashReporter(WebClient& client, UserDefaults& defaults);
-    // On the process's web client and user defaults; made on first use.
-    static CrashReporter& shared();
 
     void didReceive(const QList<DiagnosticPayload>& payloads) override;
 
