@@ -9,6 +9,7 @@
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
@@ -36,6 +37,7 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
       m_delegate(m_settings, m_history)
 {
@@ -72,6 +74,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
     // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
     m_delegate.addLaunchStep([this] {
         m_usage.start();

@@ -3,9 +3,11 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/CrashReporter.h"
 #include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 
 #include <memory>
@@ -45,7 +47,10 @@ private:
     PasteService m_paste;
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
-    TesterMode m_tester;
     std::unique_ptr<PaletteController> m_palette;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
+    TesterMode m_tester;
     AppDelegate m_delegate;
 };
