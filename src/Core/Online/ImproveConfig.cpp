@@ -1,9 +1,7 @@
 #include "Core/Online/ImproveConfig.h"
 
+#include "Core/Online/CrashConfig.h"
 #include "Platform/UserDefaults.h"
-
-#include <QMutex>
-#include <QUuid>
 
 ImproveConfig::ImproveConfig(UserDefaults& defaults) : m_defaults(defaults) {}
 
@@ -14,13 +12,5 @@ bool ImproveConfig::enabled() const
 
 QString ImproveConfig::installID() const
 {
-    static const QString key = QStringLiteral("crashInstallID");
-    // Two first uses at once must not store two identifiers.
-    static QMutex making;
-    QMutexLocker lock(&making);
-    if (const auto stored = m_defaults.string(key))
-        return *stored;
-    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_defaults.setString(key, made);
-    return made;
+    return CrashConfig::installID(m_defaults);
 }
