@@ -69,6 +69,22 @@ private:
     std::unique_ptr<CloudAccount> m_account;
 };
 
+// Every message this process logs while it lives.
+class LoggedMessages {
+public:
+    LoggedMessages() : m_previous(qInstallMessageHandler(&LoggedMessages::record)) { all().clear(); }
+    ~LoggedMessages() { qInstallMessageHandler(m_previous); }
+    static QStringList& all()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) { all().append(message); }
+    QtMessageHandler m_previous;
+};
+
 bool isBase64Url(const QString& text, qsizetype length)
 {
     static const QRegularExpression alphabet(u"^[A-Za-z0-9_-]+$"_s);
@@ -77,6 +93,7 @@ bool isBase64Url(const QString& text, qsizetype length)
 
 TEST_F(CloudAccountTest, SignInSendsTheVerifierBehindThePagesChallengeAndKeepsTheTokenInTheKeychain)
 {
+    LoggedMessages logged;
     account().signIn();
     ASSERT_EQ(opener.opened.size(), 1);
     const QUrl page = opener.opened.first();
@@ -112,6 +129,10 @@ TEST_F(CloudAccountTest, SignInSendsTheVerifierBehindThePagesChallengeAndKeepsTh
     EXPECT_EQ(keychain.get(u"cloudTier"_s), u"pro"_s);
     EXPECT_EQ(keychain.get(u"cloudDeviceID"_s), body.value(u"deviceId"_s).toString());
     EXPECT_EQ(body.value(u"deviceId"_s).toString().size(), 36);
+
+    for (const QString& secret : {u"tok-1"_s, u"c0de"_s, verifier})
+        for (const QString& message : LoggedMessages::all())
+            EXPECT_FALSE(message.contains(secret)) << message.toStdString();
 
     // A new account object reads the same state back from the keychain, without a request.
     const qsizetype requests = fake.requests().size();
