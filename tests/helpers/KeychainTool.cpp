@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return 2;
-    Keychain keychain(QtKeychainBackend::shared(), args.takeFirst());
+    QtKeychainBackend backend;
+    Keychain keychain(backend, args.takeFirst());
     while (!args.isEmpty()) {
         const QString op = args.takeFirst();
         if (args.isEmpty())

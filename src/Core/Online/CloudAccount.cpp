@@ -3,7 +3,7 @@
 #include "Core/Online/CloudConfig.h"
 #include "Core/Online/Keychain.h"
 #include "Core/Online/WebClient.h"
-#include "Platform/Qt/QtUrlOpener.h"
+#include "Platform/UrlOpener.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -12,6 +12,7 @@
 #include <QUuid>
 
 namespace {
+CloudAccount* g_shared = nullptr;
 const QString kToken = QStringLiteral("cloudToken");
 const QString kEmail = QStringLiteral("cloudEmail");
 const QString kTier = QStringLiteral("cloudTier");
@@ -82,8 +83,14 @@ CloudAccount::CloudAccount(Keychain& keychain, WebClient& web, UrlOpener& opener
 
 CloudAccount& CloudAccount::shared()
 {
-    static CloudAccount account(Keychain::shared(), WebClient::shared(), QtUrlOpener::shared());
-    return account;
+    if (!g_shared)
+        qFatal("CloudAccount::shared() before the application registered one");
+    return *g_shared;
+}
+
+void CloudAccount::setShared(CloudAccount* account)
+{
+    g_shared = account;
 }
 
 void CloudAccount::start()

@@ -30,7 +30,9 @@ public:
 
     // The state starts from the keychain: signed in when it holds a token. No request is made.
     CloudAccount(Keychain& keychain, WebClient& web, UrlOpener& opener, QObject* parent = nullptr);
+    // The application's account, registered by the composition root.
     static CloudAccount& shared();
+    static void setShared(CloudAccount* account);
 
     const State& state() const { return m_state; }
 

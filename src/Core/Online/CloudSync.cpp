@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace {
+CloudSync* g_shared = nullptr;
 const QString kEnabled = QStringLiteral("cloudSyncEnabled");
 const QString kBaseVersion = QStringLiteral("cloudSyncBaseVersion");
 const QString kLastBlob = QStringLiteral("cloudSyncLastBlob");
@@ -39,9 +40,14 @@ CloudSync::CloudSync(AppSettings& settings, CloudAccount& account, Keychain& key
 
 CloudSync& CloudSync::shared()
 {
-    static CloudSync sync(AppSettings::shared(), CloudAccount::shared(), Keychain::shared(), WebClient::shared(),
-                          UserDefaults::shared(), Scheduler::main());
-    return sync;
+    if (!g_shared)
+        qFatal("CloudSync::shared() before the application registered one");
+    return *g_shared;
+}
+
+void CloudSync::setShared(CloudSync* sync)
+{
+    g_shared = sync;
 }
 
 void CloudSync::setEnabled(bool enabled)

@@ -27,7 +27,9 @@ public:
 
     CloudSync(AppSettings& settings, CloudAccount& account, Keychain& keychain, WebClient& web, UserDefaults& defaults,
               Scheduler& scheduler, QObject* parent = nullptr);
+    // The application's synchroniser, registered by the composition root.
     static CloudSync& shared();
+    static void setShared(CloudSync* sync);
 
     // "cloudSyncEnabled", on when absent. Switching it on pulls at once.
     bool enabled() const { return m_enabled; }

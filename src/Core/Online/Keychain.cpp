@@ -1,15 +1,23 @@
 #include "Core/Online/Keychain.h"
 
-#include "Platform/AppInfo.h"
 #include "Platform/KeychainBackend.h"
-#include "Platform/Qt/QtKeychainBackend.h"
+
+namespace {
+Keychain* g_shared = nullptr;
+} // namespace
 
 Keychain::Keychain(KeychainBackend& backend, QString service) : m_backend(backend), m_service(std::move(service)) {}
 
 Keychain& Keychain::shared()
 {
-    static Keychain keychain(QtKeychainBackend::shared(), AppInfo::bundleIdentifier());
-    return keychain;
+    if (!g_shared)
+        qFatal("Keychain::shared() before the application registered one");
+    return *g_shared;
+}
+
+void Keychain::setShared(Keychain* keychain)
+{
+    g_shared = keychain;
 }
 
 std::optional<QString> Keychain::get(const QString& key) const

@@ -11,8 +11,9 @@ class KeychainBackend;
 class Keychain {
 public:
     Keychain(KeychainBackend& backend, QString service);
-    // The Secret Service under the bundle identifier.
+    // The application's keychain, registered by the composition root.
     static Keychain& shared();
+    static void setShared(Keychain* keychain);
 
     QString service() const { return m_service; }
 

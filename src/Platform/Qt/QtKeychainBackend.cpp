@@ -77,12 +77,6 @@ QtKeychainBackend::QtKeychainBackend(int mainThreadWaitMs, int otherThreadWaitMs
 {
 }
 
-QtKeychainBackend& QtKeychainBackend::shared()
-{
-    static QtKeychainBackend backend;
-    return backend;
-}
-
 bool QtKeychainBackend::stalled()
 {
     return overdueJobs.load() > 0;

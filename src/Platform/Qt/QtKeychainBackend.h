@@ -13,7 +13,6 @@
 class QtKeychainBackend final : public KeychainBackend {
 public:
     explicit QtKeychainBackend(int mainThreadWaitMs = 500, int otherThreadWaitMs = 5000);
-    static QtKeychainBackend& shared();
 
     std::optional<QString> read(const QString& service, const QString& key) override;
     void write(const QString& service, const QString& key, const QString& value) override;
