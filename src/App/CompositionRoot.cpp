@@ -9,6 +9,7 @@
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
@@ -26,7 +27,9 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
-      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()), m_delegate(m_settings, m_history)
+      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
+      m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
@@ -76,6 +79,7 @@ void CompositionRoot::addLaunchSteps()
         CloudSync::setShared(m_sync.get());
         m_sync->start();
     });
+    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
 }
 
 void CompositionRoot::handleGetURLEvent(const QString& url)

@@ -5,9 +5,11 @@
 #include "Core/ClipboardMonitor.h"
 #include "Core/Online/CloudAccount.h"
 #include "Core/Online/CloudSync.h"
+#include "Core/Online/CrashReporter.h"
 #include "Core/Online/Keychain.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 
 #include <memory>
@@ -52,5 +54,8 @@ private:
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
     AppDelegate m_delegate;
 };
