@@ -95,7 +95,12 @@ int AppEntry::run(int& argc, char** argv)
     // The session manager may end the session without a quit: have the history on disk first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });
 
+    QObject::connect(&instance, &UrlCallback::urlReceived, &delegate,
+                     [&root](const QString& received) { root.handleGetURLEvent(received); });
+
     delegate.applicationDidFinishLaunching();
+    if (!url.isEmpty())
+        root.handleGetURLEvent(url);
 
     const int status = app.exec();
     delegate.applicationWillTerminate();
