@@ -4,8 +4,8 @@
 #include "Core/Companion/CompanionSocket.h"
 #include "Core/Companion/WidgetMessage.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/DebugLog.h"
 #include "Platform/Clock.h"
-#include "Platform/SystemLog.h"
 
 #include <QFileInfo>
 
@@ -83,7 +83,7 @@ void QuenbyBridge::connectIfPossible()
     const CompanionSocket::Result result = CompanionSocket::connectTo(m_deps.socketPath);
     if (result.outcome == CompanionSocket::Outcome::refused) {
         if (result.reason != m_loggedRefusal)
-            SystemLog::write(QStringLiteral("Tovanelle: not talking to the companion: ") + result.reason);
+            log(QStringLiteral("quenby refused: ") + result.reason);
         m_loggedRefusal = result.reason;
         return;
     }
@@ -165,5 +165,5 @@ void QuenbyBridge::handle(const WidgetMessage& message)
 
 void QuenbyBridge::log(const QString& line)
 {
-    qInfo("%s", qUtf8Printable(line));
+    DebugLog::log(line);
 }

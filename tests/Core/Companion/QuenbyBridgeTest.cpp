@@ -3,6 +3,7 @@
 #include "Core/Companion/QuenbyBridge.h"
 #include "Core/Companion/CompanionConnection.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/DebugLog.h"
 #include "Support/DateFormatting.h"
 #include "Support/L10n.h"
 #include "Support/LocalizationTables.h"
@@ -10,6 +11,7 @@
 #include "support/FakeCompanion.h"
 #include "support/HistoryFixture.h"
 #include "support/ManualScheduler.h"
+#include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -99,6 +109,19 @@ protected:
         return item;
     }
 
+    // The debug log's lines that begin with prefix (after the time stamp).
+    static QStringList logLines(const QString& prefix)
+    {
+        QStringList out;
+        for (const QString& line : DebugLog::tail().split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype blank = line.indexOf(u' ');
+            if (blank > 0 && line.mid(blank + 1).startsWith(prefix))
+                out.append(line.mid(blank + 1));
+        }
+        return out;
+    }
+
+    TempHome home; // the debug log's folder
     ManualScheduler manual{&clock};
     L10n l10n{*m_settings.defaults, [] { return QStringList{u"en"_s}; }};
     QList<QUuid> confirmed;
@@ -398,6 +421,177 @@ TEST_F(QuenbyBridgeTest, ALineLongerThanTheLimitEndsTheConnection)
     ASSERT_TRUE(companion.waitForDisconnect());
     tick();
     ASSERT_TRUE(companion.waitForConnections(2));
+}
+
+TEST_F(QuenbyBridgeTest, EveryCommandIsLoggedFirstWithPeerTextMadeHarmless)
+{
+    writeHistory({entry(u"a"_s)});
+    FakeCompanion companion(socketPath());
+    startBridge();
+    ASSERT_TRUE(companion.waitForLines(1));
+
+    const QString id = ClipItem::idString(store->items().first().id);
+    companion.send(command(u"\"actionId\":\"openPalette\""_s));
+    companion.send(command(u"\"itemId\":\"%1\""_s.arg(id)));
+    companion.send(command(u"\"text\":\"neither\""_s));
+    const QString forged = u"x\n2026-01-01T00:00:00Z quenby command action=forged\u2028\u202E\\"_s;
+    companion.send(command(u"\"actionId\":%1"_s.arg(QString::fromUtf8(
+        QJsonDocument(QJsonArray{forged + QString(300, u'a')}).toJson(QJsonDocument::Compact).mid(1).chopped(1)))));
+    sync(companion);
+
+    const QStringList logged = logLines(u"quenby command"_s);
+    ASSERT_EQ(logged.size(), 4) << logged.join(u'\n').toStdString();
+    EXPECT_EQ(logged[0], u"quenby command action=openPalette item=-"_s);
+    EXPECT_EQ(logged[1], u"quenby command action=- item="_s + id);
+    EXPECT_EQ(logged[2], u"quenby command action=- item=-"_s);
+    const QString escaped = u"x\\u{000a}2026-01-01T00:00:00Z quenby command action=forged\\u{2028}\\u{202e}\\\\"_s;
+    const qsizetype kept = QuenbyBridge::kLoggedTextLength - (forged.size());
+    EXPECT_EQ(logged[3], u"quenby command action="_s + escaped + QString(kept, u'a') + u" item=-"_s);
+    EXPECT_EQ(logLines(u"quenby command action=forged"_s).size(), 0);
+}
+
+TEST_F(QuenbyBridgeTest, NewerStatesReplaceOlderUnsentOnesWhileThePeerReadsNothing)
+{
+    FakeCompanion companion(socketPath());
+    startBridge();
+    ASSERT_TRUE(companion.waitForLines(1));
+    companion.setReading(false);
+
+    // About 15 KB a state: the socket fills after a dozen or so.
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s;
+    constexpr int kCopies = 60;
+    for (int i = 0; i < kCopies; ++i) {
+        store->ingest(ClipCapture{.kind = ClipKind::text, .text = QString::number(i) + u' ' + family.repeated(70)});
+        EventLoop::spin(2);
+    }
+    EXPECT_TRUE(bridge->isConnected());
+
+    companion.setReading(true);
+    ASSERT_TRUE(EventLoop::waitUntil([&] {
+        return !companion.lines().isEmpty() && itemTitles(companion.lastMessage()).value(0).startsWith(u"59 "_s);
+    }));
+    EventLoop::spin(50);
+    EXPECT_LT(companion.lines().size(), 1 + kCopies) << "every state went out, none was replaced";
+    for (const QJsonObject& message : companion.messages())
+        EXPECT_EQ(message.value(u"type"), u"widget.state"_s);
+}
+
+TEST_F(QuenbyBridgeTest, APeerThatReadsNothingForThirtySecondsIsDisconnected)
+{
+    FakeCompanion companion(socketPath());
+    startBridge();
+    ASSERT_TRUE(companion.waitForLines(1));
+    companion.setReading(false);
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s;
+    for (int i = 0; i < 60; ++i) {
+        store->ingest(ClipCapture{.kind = ClipKind::text, .text = QString::number(i) + u' ' + family.repeated(70)});
+        EventLoop::spin(2);
+    }
+
+    manual.advance(29);
+    EventLoop::spin(20);
+    EXPECT_TRUE(bridge->isConnected());
+    EXPECT_EQ(companion.connections(), 1);
+    manual.advance(2);
+    // Dropped, and the tick that came with it found the socket again.
+    ASSERT_TRUE(companion.waitForConnections(2));
+}
+
+TEST_F(QuenbyBridgeTest, ASocketPathTooLongForAnAddressIsRefusedNotCut)
+{
+    const QString folder = m_dir.path() + u"/long"_s;
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + QString(200, u'x');
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // What a cut path would have reached.
+    FakeCompanion cut103(path.left(103));
+    FakeCompanion cut107(path.left(107));
+    ASSERT_TRUE(cut103.isListening() && cut107.isListening());
+
+    startBridge(path);
+    tick(3);
+    EXPECT_FALSE(bridge->isConnected());
+    EXPECT_EQ(cut103.connections() + cut107.connections(), 0);
+    EXPECT_EQ(logLines(u"quenby refused"_s).size(), 1);
+}
+
+TEST_F(QuenbyBridgeTest, ASocketFileOfAnotherUserIsRefusedBeforeAnythingIsSent)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    FakeCompanion companion(socketPath());
+    ASSERT_EQ(::chown(QFile::encodeName(socketPath()).constData(), 65534, 65534), 0);
+    startBridge();
+    tick(3);
+    EXPECT_FALSE(bridge->isConnected());
+    EXPECT_GE(companion.connections(), 1);
+    EventLoop::spin(50);
+    EXPECT_TRUE(companion.lines().isEmpty());
+    const QStringList refused = logLines(u"quenby refused"_s);
+    ASSERT_EQ(refused.size(), 1) << "logged once, not at every tick";
+    EXPECT_TRUE(refused.first().contains(u"belongs to uid 65534"_s));
+
+    // Given back, the same socket is taken.
+    ASSERT_EQ(::chown(QFile::encodeName(socketPath()).constData(), ::getuid(), ::getgid()), 0);
+    tick();
+    ASSERT_TRUE(companion.waitForLines(1));
+}
+
+TEST_F(QuenbyBridgeTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "listening as another user needs root";
+    const QString folder = QFileInfo(socketPath()).path();
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QByteArray name = QFile::encodeName(socketPath());
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another user's companion, listening until the test lets it go.
+        ::close(ready[0]);
+        ::close(hold[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(2);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(3);
+        ::read(hold[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    // The file is ours; only the listener is not.
+    ASSERT_EQ(::chown(name.constData(), ::getuid(), ::getgid()), 0);
+
+    startBridge();
+    tick(2);
+    EXPECT_FALSE(bridge->isConnected());
+    const QStringList refused = logLines(u"quenby refused"_s);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().contains(u"runs as uid 65534"_s));
+
+    ::close(hold[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QFile::remove(socketPath());
 }
 
 } // namespace
