@@ -1,12 +1,13 @@
 #include "Core/Companion/WidgetMessage.h"
 
-#include "Core/Companion/TaggedJson.h"
+#include "Core/Companion/JsonDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -17,312 +18,292 @@ template <class R> struct Fields;
 template <> struct Fields<WidgetAction> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.required(u"title", r.title);
-        v.optional(u"symbol", r.symbol);
-        v.optional(u"tint", r.tint);
-        v.optional(u"detail", r.detail);
+        v.required("id", r.id);
+        v.required("title", r.title);
+        v.optional("symbol", r.symbol);
+        v.optional("tint", r.tint);
+        v.optional("detail", r.detail);
     }
 };
 
 template <> struct Fields<WidgetItem> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.optional(u"title", r.title);
-        v.optional(u"path", r.path);
-        v.optional(u"meta", r.meta);
-        v.optional(u"sub", r.sub);
-        v.optional(u"tint", r.tint);
+        v.required("id", r.id);
+        v.optional("title", r.title);
+        v.optional("path", r.path);
+        v.optional("meta", r.meta);
+        v.optional("sub", r.sub);
+        v.optional("tint", r.tint);
     }
 };
 
 template <> struct Fields<WidgetEar> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.optional(u"symbol", r.symbol);
-        v.required(u"text", r.text);
-        v.optional(u"level", r.level);
-        v.optional(u"tint", r.tint);
-        v.required(u"priority", r.priority);
-        v.optional(u"sprite", r.sprite);
-        v.optional(u"meta", r.meta);
+        v.optional("symbol", r.symbol);
+        v.required("text", r.text);
+        v.optional("level", r.level);
+        v.optional("tint", r.tint);
+        v.required("priority", r.priority);
+        v.optional("sprite", r.sprite);
+        v.optional("meta", r.meta);
     }
 };
 
 template <> struct Fields<WidgetTab> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"title", r.title);
-        v.optional(u"symbol", r.symbol);
-        v.optional(u"icon", r.icon);
-        v.required(u"width", r.width);
-        v.required(u"height", r.height);
+        v.required("title", r.title);
+        v.optional("symbol", r.symbol);
+        v.optional("icon", r.icon);
+        v.required("width", r.width);
+        v.required("height", r.height);
     }
 };
 
 template <> struct Fields<WidgetAgentPresentation> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.optional(u"agent", r.agent);
-        v.required(u"activity", r.activity);
-        v.optional(u"sprite", r.sprite);
-        v.optional(u"reason", r.reason);
-        v.required(u"revision", r.revision);
-        v.required(u"sourceEpoch", r.sourceEpoch);
-        v.required(u"observedAt", r.observedAt);
-        v.optional(u"pid", r.pid);
+        v.optional("agent", r.agent);
+        v.required("activity", r.activity);
+        v.optional("sprite", r.sprite);
+        v.optional("reason", r.reason);
+        v.required("revision", r.revision);
+        v.required("sourceEpoch", r.sourceEpoch);
+        v.required("observedAt", r.observedAt);
+        v.optional("pid", r.pid);
     }
 };
 
 template <> struct Fields<WidgetPane> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.required(u"title", r.title);
-        v.optional(u"frame", r.frame);
-        v.optional(u"tty", r.tty);
-        v.optional(u"agentPresentation", r.agentPresentation);
-        v.optional(u"unread", r.unread);
-        v.optional(u"agentSessionId", r.agentSessionId);
+        v.required("id", r.id);
+        v.required("title", r.title);
+        v.optional("frame", r.frame);
+        v.optional("tty", r.tty);
+        v.optional("agentPresentation", r.agentPresentation);
+        v.optional("unread", r.unread);
+        v.optional("agentSessionId", r.agentSessionId);
     }
 };
 
 template <> struct Fields<WidgetSession> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.required(u"title", r.title);
-        v.optional(u"subtitle", r.subtitle);
-        v.optional(u"thumb", r.thumb);
-        v.optional(u"state", r.state);
-        v.optional(u"panes", r.panes);
-        v.optional(u"windowId", r.windowId);
-        v.optional(u"bg", r.bg);
+        v.required("id", r.id);
+        v.required("title", r.title);
+        v.optional("subtitle", r.subtitle);
+        v.optional("thumb", r.thumb);
+        v.optional("state", r.state);
+        v.optional("panes", r.panes);
+        v.optional("windowId", r.windowId);
+        v.optional("bg", r.bg);
     }
 };
 
 template <> struct Fields<WidgetDecl> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.required(u"kind", r.kind);
-        v.required(u"title", r.title);
-        v.optional(u"symbol", r.symbol);
-        v.optional(u"minW", r.minW);
-        v.optional(u"minH", r.minH);
-        v.optional(u"maxW", r.maxW);
-        v.optional(u"maxH", r.maxH);
-        v.optional(u"chart", r.chart);
+        v.required("id", r.id);
+        v.required("kind", r.kind);
+        v.required("title", r.title);
+        v.optional("symbol", r.symbol);
+        v.optional("minW", r.minW);
+        v.optional("minH", r.minH);
+        v.optional("maxW", r.maxW);
+        v.optional("maxH", r.maxH);
+        v.optional("chart", r.chart);
     }
 };
 
 template <> struct Fields<WidgetData> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.optional(u"value", r.value);
-        v.optional(u"unit", r.unit);
-        v.optional(u"meta", r.meta);
-        v.optional(u"series", r.series);
-        v.optional(u"series2", r.series2);
-        v.optional(u"gauge", r.gauge);
-        v.optional(u"breakdown", r.breakdown);
-        v.optional(u"seriesCap", r.seriesCap);
-        v.optional(u"values", r.values);
-        v.optional(u"valuesSplit", r.valuesSplit);
-        v.optional(u"pressure", r.pressure);
-        v.optional(u"pressureSeries", r.pressureSeries);
-        v.optional(u"seriesLong", r.seriesLong);
-        v.optional(u"series2Long", r.series2Long);
-        v.optional(u"loadSeries", r.loadSeries);
-        v.optional(u"valuesSeries", r.valuesSeries);
-        v.optional(u"procs", r.procs);
-        v.optional(u"procsTotal", r.procsTotal);
-        v.optional(u"procsSumGB", r.procsSumGB);
-        v.optional(u"partsGB", r.partsGB);
-        v.optional(u"facts", r.facts);
+        v.optional("value", r.value);
+        v.optional("unit", r.unit);
+        v.optional("meta", r.meta);
+        v.optional("series", r.series);
+        v.optional("series2", r.series2);
+        v.optional("gauge", r.gauge);
+        v.optional("breakdown", r.breakdown);
+        v.optional("seriesCap", r.seriesCap);
+        v.optional("values", r.values);
+        v.optional("valuesSplit", r.valuesSplit);
+        v.optional("pressure", r.pressure);
+        v.optional("pressureSeries", r.pressureSeries);
+        v.optional("seriesLong", r.seriesLong);
+        v.optional("series2Long", r.series2Long);
+        v.optional("loadSeries", r.loadSeries);
+        v.optional("valuesSeries", r.valuesSeries);
+        v.optional("procs", r.procs);
+        v.optional("procsTotal", r.procsTotal);
+        v.optional("procsSumGB", r.procsSumGB);
+        v.optional("partsGB", r.partsGB);
+        v.optional("facts", r.facts);
     }
 };
 
 template <> struct Fields<WidgetStatus> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.optional(u"sprite", r.sprite);
-        v.optional(u"text", r.text);
+        v.optional("sprite", r.sprite);
+        v.optional("text", r.text);
     }
 };
 
 template <> struct Fields<WidgetSnapLayout> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"id", r.id);
-        v.required(u"name", r.name);
-        v.required(u"columns", r.columns);
-        v.required(u"rows", r.rows);
-        v.required(u"zones", r.zones);
+        v.required("id", r.id);
+        v.required("name", r.name);
+        v.required("columns", r.columns);
+        v.required("rows", r.rows);
+        v.required("zones", r.zones);
     }
 };
 
 template <> struct Fields<WidgetMessage> {
     template <class V, class R> static void visit(V& v, R& r)
     {
-        v.required(u"v", r.v);
-        v.required(u"type", r.type);
-        v.required(u"app", r.app);
-        v.optional(u"name", r.name);
-        v.optional(u"ear", r.ear);
-        v.optional(u"actions", r.actions);
-        v.optional(u"items", r.items);
-        v.optional(u"itemsTitle", r.itemsTitle);
-        v.optional(u"tab", r.tab);
-        v.optional(u"sessions", r.sessions);
-        v.optional(u"actionId", r.actionId);
-        v.optional(u"itemId", r.itemId);
-        v.optional(u"rect", r.rect);
-        v.optional(u"widgets", r.widgets);
-        v.optional(u"widgetId", r.widgetId);
-        v.optional(u"data", r.data);
-        v.optional(u"placedIds", r.placedIds);
-        v.optional(u"text", r.text);
-        v.optional(u"lang", r.lang);
-        v.optional(u"status", r.status);
-        v.optional(u"locked", r.locked);
-        v.optional(u"phase", r.phase);
-        v.optional(u"dragApp", r.dragApp);
-        v.optional(u"dragTitle", r.dragTitle);
-        v.optional(u"zone", r.zone);
-        v.optional(u"snapLayouts", r.snapLayouts);
+        v.required("v", r.v);
+        v.required("type", r.type);
+        v.required("app", r.app);
+        v.optional("name", r.name);
+        v.optional("ear", r.ear);
+        v.optional("actions", r.actions);
+        v.optional("items", r.items);
+        v.optional("itemsTitle", r.itemsTitle);
+        v.optional("tab", r.tab);
+        v.optional("sessions", r.sessions);
+        v.optional("actionId", r.actionId);
+        v.optional("itemId", r.itemId);
+        v.optional("rect", r.rect);
+        v.optional("widgets", r.widgets);
+        v.optional("widgetId", r.widgetId);
+        v.optional("data", r.data);
+        v.optional("placedIds", r.placedIds);
+        v.optional("text", r.text);
+        v.optional("lang", r.lang);
+        v.optional("status", r.status);
+        v.optional("locked", r.locked);
+        v.optional("phase", r.phase);
+        v.optional("dragApp", r.dragApp);
+        v.optional("dragTitle", r.dragTitle);
+        v.optional("zone", r.zone);
+        v.optional("snapLayouts", r.snapLayouts);
     }
 };
 
-// Reads values of the tagged JSON tree (see TaggedJson): strings carry the string tag, numbers are strings
-// with the number tag and their exact text.
+// Reads the records from a strictly read JSON document, numbers from their exact text.
 class Reader {
 public:
-    explicit Reader(QJsonObject object) : m_object(std::move(object)) {}
+    using Index = JsonDocument::Index;
+    using Type = JsonDocument::Type;
+
+    Reader(const JsonDocument& document, Index object) : m_doc(document), m_object(object) {}
     bool ok() const { return m_ok; }
 
-    template <class T> void required(QStringView key, T& out)
-    {
-        if (m_ok && !read(find(key), out))
-            m_ok = false;
-    }
-    template <class T> void optional(QStringView key, std::optional<T>& out)
+    template <class T> void required(QByteArrayView key, T& out)
     {
         if (!m_ok)
             return;
-        const QJsonValue value = find(key);
-        if (value.isUndefined() || value.isNull())
+        const Index value = m_doc.find(m_object, key);
+        if (value == JsonDocument::kNone || !read(m_doc, value, out))
+            m_ok = false;
+    }
+    template <class T> void optional(QByteArrayView key, std::optional<T>& out)
+    {
+        if (!m_ok)
+            return;
+        const Index value = m_doc.find(m_object, key);
+        if (value == JsonDocument::kNone || m_doc.type(value) == Type::null)
             return;
         T read_{};
-        if (!read(value, read_)) {
+        if (!read(m_doc, value, read_)) {
             m_ok = false;
             return;
         }
         out = std::move(read_);
     }
 
-    template <class R> static std::optional<R> record(const QJsonValue& value)
+    template <class R> static std::optional<R> record(const JsonDocument& doc)
     {
         R out{};
-        if (!read(value, out))
+        if (!read(doc, doc.root(), out))
             return std::nullopt;
         return out;
     }
 
 private:
-    QJsonValue find(QStringView key) const
+    static bool read(const JsonDocument& doc, Index value, QString& out)
     {
-        QString tagged;
-        tagged.reserve(key.size() + 1);
-        tagged.append(QLatin1Char(TaggedJson::kStringTag)).append(key);
-        return m_object.value(tagged);
-    }
-
-    // The text after the tag, when value is a string with that tag.
-    static std::optional<QStringView> tagged(const QJsonValue& value, char tag, QString& holder)
-    {
-        if (!value.isString())
-            return std::nullopt;
-        holder = value.toString();
-        if (holder.isEmpty() || holder.front() != QLatin1Char(tag))
-            return std::nullopt;
-        return QStringView(holder).sliced(1);
-    }
-
-    static bool read(const QJsonValue& value, QString& out)
-    {
-        QString holder;
-        const auto text = tagged(value, TaggedJson::kStringTag, holder);
-        if (!text)
+        if (doc.type(value) != Type::string)
             return false;
-        out = text->toString();
+        out = doc.string(value);
         return true;
     }
-    static bool read(const QJsonValue& value, qint64& out)
+    // A whole number within 64 bits, written without fraction or exponent.
+    static bool read(const JsonDocument& doc, Index value, qint64& out)
     {
-        QString holder;
-        const auto text = tagged(value, TaggedJson::kNumberTag, holder);
-        if (!text || text->contains(u'.') || text->contains(u'e') || text->contains(u'E'))
+        if (doc.type(value) != Type::number)
             return false;
-        bool ok = false;
-        out = text->toLongLong(&ok);
-        return ok;
+        const QByteArrayView text = doc.numberText(value);
+        const auto [end, error] = std::from_chars(text.begin(), text.end(), out);
+        return error == std::errc() && end == text.end();
     }
-    static bool read(const QJsonValue& value, double& out)
+    static bool read(const JsonDocument& doc, Index value, double& out)
     {
-        QString holder;
-        const auto text = tagged(value, TaggedJson::kNumberTag, holder);
-        if (!text)
+        if (doc.type(value) != Type::number)
             return false;
-        bool ok = false;
-        out = text->toDouble(&ok);
-        return ok && std::isfinite(out);
+        const QByteArrayView text = doc.numberText(value);
+        const auto [end, error] = std::from_chars(text.begin(), text.end(), out);
+        return error == std::errc() && end == text.end() && std::isfinite(out);
     }
-    static bool read(const QJsonValue& value, bool& out)
+    static bool read(const JsonDocument& doc, Index value, bool& out)
     {
-        if (!value.isBool())
+        if (doc.type(value) != Type::boolean)
             return false;
-        out = value.toBool();
+        out = doc.boolean(value);
         return true;
     }
-    static bool read(const QJsonValue& value, WidgetStringMap& out)
+    static bool read(const JsonDocument& doc, Index value, WidgetStringMap& out)
     {
-        if (!value.isObject())
+        if (doc.type(value) != Type::object)
             return false;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
+        for (Index i = doc.first(value); i != JsonDocument::kNone; i = doc.next(i)) {
             QString text;
-            if (!read(it.value(), text))
+            if (!read(doc, i, text))
                 return false;
-            out.insert(it.key().sliced(1), text);
+            out.insert(doc.key(i), text);
         }
         return true;
     }
-    template <class T> static bool read(const QJsonValue& value, QList<T>& out)
+    template <class T> static bool read(const JsonDocument& doc, Index value, QList<T>& out)
     {
-        if (!value.isArray())
+        if (doc.type(value) != Type::array)
             return false;
-        const QJsonArray array = value.toArray();
-        out.reserve(array.size());
-        for (const QJsonValue& element : array) {
+        out.reserve(doc.count(value));
+        for (Index i = doc.first(value); i != JsonDocument::kNone; i = doc.next(i)) {
             T item{};
-            if (!read(element, item))
+            if (!read(doc, i, item))
                 return false;
             out.append(std::move(item));
         }
         return true;
     }
-    template <class R> static bool read(const QJsonValue& value, R& out)
+    template <class R> static bool read(const JsonDocument& doc, Index value, R& out)
     {
-        if (!value.isObject())
+        if (doc.type(value) != Type::object)
             return false;
-        Reader reader(value.toObject());
+        Reader reader(doc, value);
         Fields<R>::visit(reader, out);
         return reader.ok();
     }
 
-    QJsonObject m_object;
+    const JsonDocument& m_doc;
+    Index m_object;
     bool m_ok = true;
 };
 
@@ -331,14 +312,15 @@ public:
     bool finite() const { return m_finite; }
     QJsonObject& object() { return m_object; }
 
-    template <class T> void required(QStringView key, const T& value) { m_object.insert(key, write(value)); }
-    template <class T> void optional(QStringView key, const std::optional<T>& value)
+    template <class T> void required(QByteArrayView key, const T& value) { m_object.insert(latin1(key), write(value)); }
+    template <class T> void optional(QByteArrayView key, const std::optional<T>& value)
     {
         if (value)
-            m_object.insert(key, write(*value));
+            m_object.insert(latin1(key), write(*value));
     }
 
 private:
+    static QLatin1StringView latin1(QByteArrayView key) { return QLatin1StringView(key.data(), key.size()); }
     QJsonValue write(const QString& value) { return value; }
     QJsonValue write(qint64 value) { return value; }
     QJsonValue write(bool value) { return value; }
@@ -387,12 +369,8 @@ std::optional<QByteArray> WidgetMessage::encode() const
 
 std::optional<WidgetMessage> WidgetMessage::decode(QByteArrayView line)
 {
-    const std::optional<QByteArray> tagged = TaggedJson::tag(line);
-    if (!tagged)
+    const std::optional<JsonDocument> document = JsonDocument::parse(line);
+    if (!document)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*tagged, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return Reader::record<WidgetMessage>(document.object());
+    return Reader::record<WidgetMessage>(*document);
 }

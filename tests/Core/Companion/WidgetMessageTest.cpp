@@ -106,7 +106,25 @@ INSTANTIATE_TEST_SUITE_P(WidgetMessage, DecodeTable, ::testing::Values(
     DecodeCase{"trailingComma", R"({"v":1,"type":"t","app":"x",})", false},
     DecodeCase{"cutShort", R"({"v":1,"type":"t","app":"x")", false},
     DecodeCase{"unterminatedString", R"({"v":1,"type":"t","app":"x)", false},
-    DecodeCase{"invalidUtf8", withBase("\"lang\":\"\xff\xfe\""), false}
+    DecodeCase{"invalidUtf8", withBase("\"lang\":\"\xff\xfe\""), false},
+    DecodeCase{"utf8FourBytes", withBase("\"lang\":\"\xF0\x9F\x98\x80\xC3\xA9\""), true},
+    DecodeCase{"utf8Overlong", withBase("\"lang\":\"\xC0\xAF\""), false},
+    DecodeCase{"utf8Surrogate", withBase("\"lang\":\"\xED\xA0\x80\""), false},
+    DecodeCase{"utf8AboveUnicode", withBase("\"lang\":\"\xF4\x90\x80\x80\""), false},
+    DecodeCase{"utf8CutShort", withBase("\"lang\":\"\xE2\x82\""), false},
+    DecodeCase{"escapedPair", withBase(R"("lang":"\ud83d\ude00")"), true},
+    DecodeCase{"escapedLoneHigh", withBase(R"("lang":"\ud83dx")"), false},
+    DecodeCase{"escapedLoneLow", withBase(R"("lang":"\ude00")"), false},
+    DecodeCase{"unknownEscape", withBase(R"("lang":"\x41")"), false},
+    DecodeCase{"rawTabInString", withBase("\"lang\":\"a\tb\""), false},
+    DecodeCase{"nulOutsideStrings", withBase({}) + QByteArray(1, '\0'), false},
+    DecodeCase{"escapedKey", R"({"\u0076":1,"type":"t","app":"x"})", true},
+    DecodeCase{"repeatedKeyLastWins", R"({"v":"one","v":1,"type":"t","app":"x"})", true},
+    DecodeCase{"repeatedKeyLastBreaks", R"({"v":1,"v":"one","type":"t","app":"x"})", false},
+    DecodeCase{"deepUnknownWithinLimit", withBase("\"x\":" + QByteArray(100, '[') + QByteArray(100, ']')), true},
+    DecodeCase{"deepUnknownBeyondLimit", withBase("\"x\":" + QByteArray(5000, '[') + QByteArray(5000, ']')), false},
+    DecodeCase{"literalCutShort", withBase(R"("locked":tru)"), false},
+    DecodeCase{"literalCapitalised", withBase(R"("locked":True)"), false}
 ), [](const ::testing::TestParamInfo<DecodeCase>& param) { return std::string(param.param.name); });
 // clang-format on
 
