@@ -6,7 +6,9 @@
 #include "Core/HistoryStore.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
+#include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Palette/HUDToast.h"
@@ -23,6 +25,17 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_bridge(QuenbyBridge::Dependencies{
+          .history = m_history,
+          .l10n = m_l10n,
+          .clock = Clock::system(),
+          .scheduler = m_platform.scheduler,
+          .socketPath = Paths::companionDir() + QStringLiteral("/bridge.sock"),
+          .appID = AppInfo::bundleIdentifier(),
+          .confirm = [this](const ClipItem& item, bool copyOverride,
+                            bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
+          .showPalette = [this](const QString& trigger) { palette().show(trigger); },
+      }),
       m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
@@ -58,6 +71,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_bridge.start(); });
 }
 
 PaletteController& CompositionRoot::palette()

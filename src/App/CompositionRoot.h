@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Companion/QuenbyBridge.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
 #include "Support/GlobalHotKey.h"
@@ -42,5 +43,6 @@ private:
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
     std::unique_ptr<PaletteController> m_palette;
+    QuenbyBridge m_bridge;
     AppDelegate m_delegate;
 };
