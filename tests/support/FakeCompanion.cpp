@@ -62,7 +62,6 @@ void FakeCompanion::accept()
     closeClient();
     m_client = fd;
     ++m_connections;
-    m_connectionStart = m_lines.size();
     m_clientNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     m_clientNotifier->setEnabled(m_reading);
     connect(m_clientNotifier, &QSocketNotifier::activated, this, &FakeCompanion::readable);

@@ -19,7 +19,6 @@ public:
     // Closes everything and removes the socket file.
     ~FakeCompanion() override;
 
-    QString path() const { return m_path; }
     bool isListening() const { return m_listener >= 0; }
     // Stops listening but leaves the socket file, as a companion that crashed does.
     void stopListening();
@@ -32,8 +31,6 @@ public:
     // The received lines as JSON objects (an empty object for a line that is not one).
     QList<QJsonObject> messages() const;
     QJsonObject lastMessage() const;
-    // Lines received on the current connection before its first line came in: where it started in lines().
-    qsizetype connectionStart() const { return m_connectionStart; }
 
     // Writes to the current connection, all of it (waits while the socket is full).
     void send(const QByteArray& bytes);
@@ -62,5 +59,4 @@ private:
     bool m_reading = true;
     QByteArray m_buffer;
     QList<QByteArray> m_lines;
-    qsizetype m_connectionStart = 0;
 };

@@ -60,7 +60,12 @@ QStringList itemTitles(const QJsonObject& state)
 class QuenbyBridgeTest : public HistoryFixture {
 protected:
     QuenbyBridgeTest() { scheduler = &manual; }
-    ~QuenbyBridgeTest() override { bridge.reset(); }
+    // The store saves through the manual scheduler, which goes before the fixture's store would.
+    ~QuenbyBridgeTest() override
+    {
+        bridge.reset();
+        store.reset();
+    }
 
     QString socketPath() const { return m_dir.path() + u"/Quenbyhurst/bridge.sock"_s; }
 
@@ -93,7 +98,8 @@ protected:
     void sync(FakeCompanion& companion)
     {
         const qsizetype before = companion.lines().size();
-        companion.send(hostInfo(bridge->hostLanguage() == AppLanguage::de ? u"fr"_s : u"de"_s));
+        companion.send(
+            hostInfo(bridge->hostLanguage().value_or(AppLanguage::en) == AppLanguage::de ? u"fr"_s : u"de"_s));
         ASSERT_TRUE(companion.waitForLines(before + 1));
     }
 

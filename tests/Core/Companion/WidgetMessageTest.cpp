@@ -18,6 +18,11 @@ struct DecodeCase {
     bool decodes;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Every line carries what every message needs unless a case is about it.
 QByteArray withBase(const QByteArray& fields)
 {
