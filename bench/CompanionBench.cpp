@@ -66,8 +66,11 @@ struct World {
         if (file.open(QIODevice::WriteOnly))
             file.write(HistoryCodec::encode(items));
         file.close();
+        settings.setHistoryLimit(kEntries);
         store = std::make_unique<HistoryStore>(historyDir, settings, Clock::system());
         store->waitUntilReady();
+        if (store->items().size() != kEntries)
+            qFatal("the history holds %lld entries", qlonglong(store->items().size()));
     }
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
@@ -81,6 +84,8 @@ void stateMessage(benchmark::State& state, ClipKind rest)
 {
     World world(rest);
     CompanionState companion(world.l10n, QStringLiteral("app.tovanelle.Tovanelle"));
+    if (CompanionState::recentEntries(world.store->items()).size() != CompanionState::kRecentCount)
+        state.SkipWithError("not ten recent entries");
     for (auto _ : state) {
         const QList<const ClipItem*> recent = CompanionState::recentEntries(world.store->items());
         const std::optional<QByteArray> line =
