@@ -4,13 +4,20 @@
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
 #include "Core/Companion/QuenbyBridge.h"
+#include "Core/Online/CloudAccount.h"
+#include "Core/Online/CloudSync.h"
+#include "Core/Online/CrashReporter.h"
+#include "Core/Online/Keychain.h"
+#include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 
 #include <memory>
 
 class AppSettings;
+class ImproveReporter;
 class HistoryStore;
 class L10n;
 class PaletteController;
@@ -26,6 +33,9 @@ public:
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
     AppDelegate& delegate() { return m_delegate; }
+    // A URL the application is asked to open (the browser's sign-in callback): from the command line or
+    // handed over by a second instance.
+    void handleGetURLEvent(const QString& url);
 
 private:
     void addLaunchSteps();
@@ -34,6 +44,8 @@ private:
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Installed as the usage sink before anything that records takes the sink.
+    ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
@@ -42,7 +54,15 @@ private:
     PasteService m_paste;
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
+    Keychain m_keychain;
+    // Made by their launch steps; the account reads its state from the keychain when it is made.
+    std::unique_ptr<CloudAccount> m_account;
+    std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
     QuenbyBridge m_bridge;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
+    TesterMode m_tester;
     AppDelegate m_delegate;
 };
