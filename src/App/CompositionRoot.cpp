@@ -39,6 +39,17 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_bridge(QuenbyBridge::Dependencies{
+          .history = m_history,
+          .l10n = m_l10n,
+          .clock = Clock::system(),
+          .scheduler = m_platform.scheduler,
+          .socketPath = Paths::companionDir() + QStringLiteral("/bridge.sock"),
+          .appID = AppInfo::bundleIdentifier(),
+          .confirm = [this](const ClipItem& item, bool copyOverride,
+                            bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
+          .showPalette = [this](const QString& trigger) { palette().show(trigger); },
+      }),
       m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
       m_delegate(m_settings, m_history)
@@ -80,6 +91,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_bridge.start(); });
     m_delegate.addLaunchStep([this] {
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Companion/QuenbyBridge.h"
 #include "Core/Online/CloudAccount.h"
 #include "Core/Online/CloudSync.h"
 #include "Core/Online/CrashReporter.h"
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
+    QuenbyBridge m_bridge;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
