@@ -70,12 +70,12 @@ TEST_F(HistoryStoreTest, SaveWritesACompactArrayNewestFirstThatTheNextRunReadsBa
 TEST_F(HistoryStoreTest, ABrokenHistoryFileIsMovedAsideAndNeverOverwritten)
 {
     const ClipItem good = entry(QStringLiteral("kept"));
-    QJsonObject noHash = entry(QStringLiteral("no hash")).toJson();
+    QJsonObject noHash = RecordJson::toJson(entry(QStringLiteral("no hash")));
     noHash.remove(QStringLiteral("contentHash"));
-    QJsonObject badKind = entry(QStringLiteral("bad kind")).toJson();
+    QJsonObject badKind = RecordJson::toJson(entry(QStringLiteral("bad kind")));
     badKind.insert(QStringLiteral("kind"), QStringLiteral("url"));
     const auto arrayOf = [&](const QJsonObject& bad) {
-        return QJsonDocument(QJsonArray{good.toJson(), bad}).toJson(QJsonDocument::Compact);
+        return QJsonDocument(QJsonArray{RecordJson::toJson(good), bad}).toJson(QJsonDocument::Compact);
     };
     const struct {
         const char* name;
