@@ -6,6 +6,7 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
+#include "Platform/Scheduler.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/FrameworkLanguage.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
 
     // A second instance hands over before it writes anything of its own.
     const QString url = urlArgument(QCoreApplication::arguments());
-    UrlCallback instance;
+    UrlCallback instance(Scheduler::main());
     switch (instance.listen()) {
     case UrlCallback::Listen::listening:
         break;
