@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     // Made before anything else: the history starts loading, and the monitor's baseline is what was copied
     // before the launch, so a copy made while the history loads is recorded once it is ready.
     ClipboardMonitor::shared();
-    AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), makeHooks());
+    AppDelegate delegate(AppSettings::shared(), HistoryStore::shared(), Scheduler::main(), makeHooks());
     g_delegate = &delegate;
     std::atexit(saveAtExit);
 

@@ -4,12 +4,18 @@
 #include "Core/HistoryStore.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
-AppDelegate::AppDelegate(AppSettings& settings, HistoryStore& history, Hooks hooks, QObject* parent)
-    : QObject(parent), m_settings(settings), m_history(history), m_hooks(std::move(hooks))
+AppDelegate::AppDelegate(AppSettings& settings, HistoryStore& history, Scheduler& scheduler, Hooks hooks,
+                         QObject* parent)
+    : QObject(parent), m_settings(settings), m_history(history), m_hooks(std::move(hooks)), m_scheduler(scheduler)
 {
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_prune)
+        m_scheduler.cancel(*m_prune);
 }
 
 void AppDelegate::handleGetURLEvent(const QString& text)
@@ -76,14 +82,16 @@ void AppDelegate::applicationDidFinishLaunching()
     run(m_hooks.startUsageReporter);
     run(m_hooks.startTesterMode);
 
-    // The store pruned once when it was made; the timer's first prune comes an hour later.
-    m_pruneTimer = new QTimer(this);
-    m_pruneTimer->setInterval(m_pruneIntervalMs);
-    connect(m_pruneTimer, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_history.prune(); }, Qt::QueuedConnection);
+    // The store pruned once when it was made; the first prune here comes an hour later.
+    pruneLater();
+}
+
+void AppDelegate::pruneLater()
+{
+    m_prune = m_scheduler.after(kPruneIntervalMs, [this] {
+        pruneLater();
+        m_history.prune();
     });
-    m_pruneTimer->start();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -94,13 +102,6 @@ void AppDelegate::applicationWillTerminate()
     if (m_settings.clearOnQuit())
         m_history.clear(true);
     m_history.saveNow();
-}
-
-void AppDelegate::setPruneIntervalMs(int ms)
-{
-    m_pruneIntervalMs = ms;
-    if (m_pruneTimer)
-        m_pruneTimer->setInterval(ms);
 }
 
 void AppDelegate::togglePalette()

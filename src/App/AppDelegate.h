@@ -1,13 +1,15 @@
 #pragma once
 
+#include "Platform/Scheduler.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppSettings;
 class HistoryStore;
-class QTimer;
 
 // Owns the start-up order of every subsystem, the sign-in callback, the hourly prune and the work done at
 // quit. Subsystems are reached through `Hooks`, so the order can be tested with stand-ins; a hook left
@@ -43,7 +45,12 @@ public:
         std::function<void()> showAccountSettings;
     };
 
-    AppDelegate(AppSettings& settings, HistoryStore& history, Hooks hooks, QObject* parent = nullptr);
+    static constexpr int kPruneIntervalMs = 3600 * 1000;
+
+    // The hourly prune runs on scheduler.
+    AppDelegate(AppSettings& settings, HistoryStore& history, Scheduler& scheduler, Hooks hooks,
+                QObject* parent = nullptr);
+    ~AppDelegate() override;
 
     // The browser's sign-in callback, handed over by a second instance or the command line.
     void handleGetURLEvent(const QString& text);
@@ -51,16 +58,15 @@ public:
     // Clears (when asked) and writes the history at once. Runs once, however many ways quitting is reported.
     void applicationWillTerminate();
 
-    void setPruneIntervalMs(int ms); // tests shorten the hour
-
 private:
     void togglePalette();
     void showOnboarding(bool startAtPermissions);
+    void pruneLater();
 
     AppSettings& m_settings;
     HistoryStore& m_history;
     Hooks m_hooks;
-    QTimer* m_pruneTimer = nullptr;
-    int m_pruneIntervalMs = 3600 * 1000;
+    Scheduler& m_scheduler;
+    std::optional<Scheduler::TaskID> m_prune;
     bool m_terminated = false;
 };

@@ -4,6 +4,7 @@
 #include "Core/HistoryStore.h"
 #include "support/EventLoop.h"
 #include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 #include "support/RecordingUsageSink.h"
 #include "support/SettingsFixture.h"
 
@@ -43,8 +44,28 @@ protected:
     ManualClock clock;
     RecordingUsageSink sink;
     HistoryStore history;
+    ManualScheduler scheduler;
 };
 } // namespace
+
+TEST_F(AppDelegateTest, TheHistoryIsPrunedEveryHourWhileTheDelegateLives)
+{
+    settings.settings().setHistoryRetentionDays(1);
+    {
+        AppDelegate delegate(settings.settings(), history, scheduler, {});
+        delegate.applicationDidFinishLaunching();
+        for (const QString& text : {QStringLiteral("first day"), QStringLiteral("second day")}) {
+            history.ingest(textCapture(text));
+            clock.advance(24 * 3600 + 1);
+            scheduler.advance((AppDelegate::kPruneIntervalMs - 1) / 1000.0);
+            EXPECT_EQ(history.items().size(), 1) << qPrintable(text);
+            scheduler.advance(0.001);
+            EXPECT_TRUE(history.items().isEmpty()) << qPrintable(text);
+        }
+        EXPECT_EQ(scheduler.pending(), 1);
+    }
+    EXPECT_EQ(scheduler.pending(), 0);
+}
 
 TEST_F(AppDelegateTest, LaunchStepsRunOnceInTheirOrder)
 {
@@ -71,7 +92,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnceInTheirOrder)
     h.startTesterMode = step("tester");
     settings.settings().setOnboardingCompleted(true);
 
-    AppDelegate delegate(settings.settings(), history, h);
+    AppDelegate delegate(settings.settings(), history, scheduler, h);
     delegate.applicationDidFinishLaunching();
     const QStringList expected = {
         QStringLiteral("localizer"), QStringLiteral("editMenu"), QStringLiteral("statusItem"),
@@ -92,7 +113,7 @@ TEST_F(AppDelegateTest, NoFeedMeansNoUpdaterAndNoTokenMeansNoRefresh)
     h.hasCloudToken = [] { return false; };
     h.refreshCloudAccount = [&] { refresh = true; };
     h.startCloudSync = [&] { sync = true; };
-    AppDelegate delegate(settings.settings(), history, h);
+    AppDelegate delegate(settings.settings(), history, scheduler, h);
     delegate.applicationDidFinishLaunching();
     EXPECT_FALSE(updater);
     EXPECT_FALSE(refresh);
@@ -123,7 +144,7 @@ TEST_F(AppDelegateTest, OnboardingDecision)
             return c.trusted;
         };
         h.showOnboarding = [&](bool atPermissions) { shown = atPermissions; };
-        AppDelegate delegate(settings.settings(), history, h);
+        AppDelegate delegate(settings.settings(), history, scheduler, h);
         delegate.applicationDidFinishLaunching();
         EXPECT_EQ(asked, c.trustAsked);
         switch (c.expected) {
@@ -157,7 +178,7 @@ TEST_F(AppDelegateTest, HotKeyTogglesThePaletteOnALaterTurnOfTheLoop)
         visible = false;
     };
     settings.settings().setOnboardingCompleted(true);
-    AppDelegate delegate(settings.settings(), history, h);
+    AppDelegate delegate(settings.settings(), history, scheduler, h);
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(trigger);
 
@@ -180,7 +201,7 @@ TEST_F(AppDelegateTest, TrayGuideClosureOpensTheFirstPage)
     h.createStatusItem = [&](std::function<void()> g) { guide = std::move(g); };
     h.showOnboarding = [&](bool atPermissions) { shown = atPermissions; };
     settings.settings().setOnboardingCompleted(true);
-    AppDelegate delegate(settings.settings(), history, h);
+    AppDelegate delegate(settings.settings(), history, scheduler, h);
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(guide);
     EXPECT_FALSE(shown.has_value());
@@ -198,14 +219,14 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     ASSERT_EQ(historyOnDisk().size(), 2);
 
     {
-        AppDelegate delegate(settings.settings(), history, {});
+        AppDelegate delegate(settings.settings(), history, scheduler, {});
         delegate.applicationWillTerminate();
         // Without clearOnQuit the change made just now is on disk, not 0.5 s later.
         EXPECT_EQ(historyOnDisk().size(), 3);
     }
 
     settings.settings().setClearOnQuit(true);
-    AppDelegate delegate(settings.settings(), history, {});
+    AppDelegate delegate(settings.settings(), history, scheduler, {});
     delegate.applicationWillTerminate();
     const QJsonArray onDisk = historyOnDisk();
     ASSERT_EQ(onDisk.size(), 1);
@@ -239,7 +260,7 @@ TEST_F(AppDelegateTest, SignInCallbackOpensTheAccountPaneOnlyWhenAccepted)
             return c.accepted;
         };
         h.showAccountSettings = [&] { opened = true; };
-        AppDelegate delegate(settings.settings(), history, h);
+        AppDelegate delegate(settings.settings(), history, scheduler, h);
         delegate.handleGetURLEvent(QString::fromLatin1(c.text));
         EXPECT_EQ(handled, c.handled);
         EXPECT_EQ(opened, c.opened);
@@ -253,13 +274,14 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
         clock.advance(5);
     }
     ASSERT_EQ(history.items().size(), 5);
-    AppDelegate delegate(settings.settings(), history, {});
-    delegate.setPruneIntervalMs(20);
+    AppDelegate delegate(settings.settings(), history, scheduler, {});
     delegate.applicationDidFinishLaunching();
     settings.settings().setHistoryLimit(2);
     // The setting alone removes nothing; the next timer prune does.
+    scheduler.advance((AppDelegate::kPruneIntervalMs - 1) / 1000.0);
     EXPECT_EQ(history.items().size(), 5);
-    EXPECT_TRUE(EventLoop::waitUntil([&] { return history.items().size() == 2; }, 3000));
+    scheduler.advance(0.001);
+    EXPECT_EQ(history.items().size(), 2);
 }
 
 // A store made just now has not read its file yet: its ready() comes on a later turn of the loop.
@@ -275,7 +297,7 @@ TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaits
 
     HistoryStore loading(dir.filePath(QStringLiteral("loading")), settings.settings(), clock, &sink);
     ASSERT_FALSE(loading.isReady());
-    AppDelegate delegate(settings.settings(), loading, h);
+    AppDelegate delegate(settings.settings(), loading, scheduler, h);
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey"), QStringLiteral("tester")}));
 
@@ -302,7 +324,7 @@ TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne
         settings.settings().setClearOnQuit(clearOnQuit);
         HistoryStore loading(folder, settings.settings(), clock, &sink);
         ASSERT_FALSE(loading.isReady());
-        AppDelegate delegate(settings.settings(), loading, {});
+        AppDelegate delegate(settings.settings(), loading, scheduler, {});
         delegate.applicationWillTerminate();
         QFile f(loading.fileURL());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
