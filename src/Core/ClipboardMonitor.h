@@ -31,13 +31,16 @@ class ClipboardMonitor : public QObject {
 public:
     static constexpr int kPollIntervalMs = 200;
 
-    // scheduler: the poll's, where the pasteboard cannot report its changes. sink: where
-    // "capture.skipped" goes; nullptr means UsageSink::shared().
+    // scheduler: the poll's, where the pasteboard cannot report its changes. sink: where "capture.skipped"
+    // goes.
     ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings, HistoryStore& history,
-                     Scheduler& scheduler, UsageSink* sink = nullptr, QObject* parent = nullptr);
+                     Scheduler& scheduler, UsageSink& sink, QObject* parent = nullptr);
     // Waits for a read in progress (each is bounded in time).
     ~ClipboardMonitor() override;
+    // The run's monitor, as registered by the composition root.
     static ClipboardMonitor& shared();
+    // Registers the run's monitor (not owned); nullptr unregisters it.
+    static void setShared(ClipboardMonitor* monitor);
 
     // Starts watching with one tick at once; a second call does nothing. Watching then goes on for the
     // rest of the process.
@@ -89,7 +92,7 @@ private:
     AppSettings& m_settings;
     HistoryStore& m_history;
     Scheduler& m_scheduler;
-    UsageSink* m_sink;
+    UsageSink& m_sink;
 
     bool m_running = false;
     // Only for a pasteboard that cannot report its changes.

@@ -196,7 +196,7 @@ protected:
     {
         if (!m_monitor) {
             open();
-            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, &sink);
+            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, sink);
         }
         return *m_monitor;
     }
@@ -378,7 +378,7 @@ protected:
     void SetUp() override
     {
         open();
-        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, &sink);
+        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, sink);
     }
     void copy(const QByteArray& text)
     {

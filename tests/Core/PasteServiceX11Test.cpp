@@ -82,7 +82,7 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
 {
     settings().setRestoreClipboardAfterPaste(true);
     FakeWorkspace front;
-    ClipboardMonitor monitor(pasteboard, front, settings(), *store, Scheduler::main(), &sink);
+    ClipboardMonitor monitor(pasteboard, front, settings(), *store, Scheduler::main(), sink);
     service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts(),
                                              Scheduler::main());
     monitor.start();
