@@ -82,7 +82,10 @@ struct Setup {
             .copy = [](const ClipItem&, bool) {},
             .drawSample = [] { return 0; },
             .visibleFrame = {},
-            .makeContent = [this](PaletteModel& model) { return new PaletteView(model, l10n, settings, *history); },
+            .makeContent =
+                [this](PaletteModel& model) {
+                    return new PaletteView(model, l10n, settings, *history, Scheduler::main());
+                },
         });
     }
 

@@ -18,9 +18,8 @@
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
     : m_platform(AppCatalog::shared()), m_settings(AppSettings::shared()), m_history(HistoryStore::shared()),
-      m_l10n(L10n::shared()),
-      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
-                UsageSink::shared()),
+      m_l10n(L10n::shared()), m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history,
+                                        m_platform.scheduler, UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
@@ -85,7 +84,7 @@ PaletteController& CompositionRoot::palette()
         .visibleFrame = {},
         .makeContent =
             [this](PaletteModel& model) {
-                auto* view = new PaletteView(model, m_l10n, m_settings, m_history);
+                auto* view = new PaletteView(model, m_l10n, m_settings, m_history, m_platform.scheduler);
                 // A double click picks with the stored choices, no overrides.
                 QObject::connect(view, &PaletteView::confirmRequested, view,
                                  [this](const ClipItem& item) { m_palette->confirm(item, false, false); });
