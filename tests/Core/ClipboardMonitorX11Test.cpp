@@ -34,7 +34,8 @@ protected:
     {
         ASSERT_TRUE(pasteboard.isValid());
         open();
-        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, Scheduler::main(), sink);
+        monitor =
+            std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, Scheduler::main(), sink);
         monitor->start();
     }
     void TearDown() override { monitor.reset(); }
