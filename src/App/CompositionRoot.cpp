@@ -34,9 +34,10 @@ ImproveReporter& installedUsageSink()
 CompositionRoot::CompositionRoot()
     : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
       m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
-      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, UsageSink::shared()),
+      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
+                UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
-              m_monitor.ignoredChangeCounts()),
+              m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
       m_bridge(QuenbyBridge::Dependencies{
@@ -52,7 +53,7 @@ CompositionRoot::CompositionRoot()
       }),
       m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
-      m_delegate(m_settings, m_history)
+      m_delegate(m_settings, m_history, m_platform.scheduler)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
@@ -144,7 +145,7 @@ PaletteController& CompositionRoot::palette()
         .visibleFrame = {},
         .makeContent =
             [this](PaletteModel& model) {
-                auto* view = new PaletteView(model, m_l10n, m_settings, m_history);
+                auto* view = new PaletteView(model, m_l10n, m_settings, m_history, m_platform.scheduler);
                 // A double click picks with the stored choices, no overrides.
                 QObject::connect(view, &PaletteView::confirmRequested, view,
                                  [this](const ClipItem& item) { m_palette->confirm(item, false, false); });
