@@ -112,13 +112,6 @@ void X11Pasteboard::open()
 
 X11Pasteboard::~X11Pasteboard() = default;
 
-X11Pasteboard& X11Pasteboard::shared()
-{
-    // Lives until the process ends: other services hold on to it.
-    static X11Pasteboard* instance = new X11Pasteboard();
-    return *instance;
-}
-
 bool X11Pasteboard::isValid() const
 {
     return m_deferred || (m_session && m_session->isValid());

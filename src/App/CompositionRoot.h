@@ -1,0 +1,61 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+#include "App/X11Platform.h"
+#include "Core/ClipboardMonitor.h"
+#include "Core/Online/CloudAccount.h"
+#include "Core/Online/CloudSync.h"
+#include "Core/Online/CrashReporter.h"
+#include "Core/Online/Keychain.h"
+#include "Core/PasteService.h"
+#include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
+#include "Support/GlobalHotKey.h"
+
+#include <memory>
+
+class AppSettings;
+class HistoryStore;
+class L10n;
+class PaletteController;
+
+// The one place that wires the application: builds the platform implementations once, hands them to the
+// services as constructor arguments, registers the services their shared() accessors return, and adds
+// each subsystem's launch step to the delegate in the start-up order. Lives for the whole run.
+class CompositionRoot {
+public:
+    CompositionRoot();
+    ~CompositionRoot();
+    CompositionRoot(const CompositionRoot&) = delete;
+    CompositionRoot& operator=(const CompositionRoot&) = delete;
+
+    AppDelegate& delegate() { return m_delegate; }
+    // A URL the application is asked to open (the browser's sign-in callback): from the command line or
+    // handed over by a second instance.
+    void handleGetURLEvent(const QString& url);
+
+private:
+    void addLaunchSteps();
+    // Made on first use: its model reads the whole history.
+    PaletteController& palette();
+
+    // First: the main scheduler is registered while it lives, and the history's saves go through it.
+    X11Platform m_platform;
+    AppSettings& m_settings;
+    HistoryStore& m_history;
+    L10n& m_l10n;
+    // Made before anything else reads the clipboard: its baseline is what was copied before the launch.
+    ClipboardMonitor m_monitor;
+    PasteService m_paste;
+    Permissions m_permissions;
+    GlobalHotKey m_hotKey;
+    Keychain m_keychain;
+    // Made by their launch steps; the account reads its state from the keychain when it is made.
+    std::unique_ptr<CloudAccount> m_account;
+    std::unique_ptr<CloudSync> m_sync;
+    std::unique_ptr<PaletteController> m_palette;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
+    AppDelegate m_delegate;
+};
