@@ -12,6 +12,7 @@
 class AppSettings;
 class HistoryStore;
 class L10n;
+class OnboardingWindowController;
 class PaletteController;
 
 // The one place that wires the application: builds the platform implementations once, hands them to the
@@ -30,6 +31,8 @@ private:
     void addLaunchSteps();
     // Made on first use: its model reads the whole history.
     PaletteController& palette();
+    // Made on first use: at launch when the onboarding opens, else from the tray's guide item.
+    OnboardingWindowController& onboarding();
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
@@ -42,5 +45,6 @@ private:
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
     std::unique_ptr<PaletteController> m_palette;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
     AppDelegate m_delegate;
 };
