@@ -83,7 +83,12 @@ OnboardingWindowController::OnboardingWindowController(AppSettings& settings, co
 {
 }
 
-OnboardingWindowController::~OnboardingWindowController() = default;
+// Not from inside the kit's own handling: the kit and its window go at once, before the steps' closures
+// would outlive this controller.
+OnboardingWindowController::~OnboardingWindowController()
+{
+    delete m_kit.release();
+}
 
 QString OnboardingWindowController::text(const char* key) const
 {

@@ -14,7 +14,9 @@ OKDemoCanvas::OKDemoCanvas(qreal height, QWidget* content, QWidget* parent) : QW
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layer = new QVBoxLayout(this);
     layer->setContentsMargins(0, 0, 0, 0);
-    layer->addWidget(content, 0, Qt::AlignCenter);
+    // Centred, unless the content asks for the whole width.
+    const bool wide = content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    layer->addWidget(content, 0, wide ? Qt::AlignVCenter : Qt::AlignCenter);
 }
 
 void OKDemoCanvas::paintEvent(QPaintEvent*)

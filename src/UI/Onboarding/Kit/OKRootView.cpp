@@ -225,7 +225,16 @@ void OKRootView::pressSecondary()
 void OKRootView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // Colours are resolved when drawn: a new appearance draws the page again.
-    if (event->type() == QEvent::PaletteChange && m_footer)
+    // Colours are resolved when drawn: a new appearance draws the page again. A window that was closed
+    // is only waiting to be deleted.
+    if (event->type() == QEvent::PaletteChange && m_footer && isVisible())
         draw();
+}
+
+void OKRootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The keyboard starts on the primary button: Space presses it, Tab moves on.
+    if (m_primary)
+        m_primary->setFocus();
 }

@@ -37,8 +37,9 @@ OKWaitingDots::OKWaitingDots(const QString& text, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
     row->addWidget(m_dots, 0, Qt::AlignVCenter);
-    row->addWidget(OKText::label(text, {.pixelSize = 11, .tone = OKText::Tone::tertiary}), 0, Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A long status wraps rather than being cut at the footer's edge.
+    row->addWidget(OKText::label(text, {.pixelSize = 11, .tone = OKText::Tone::tertiary, .wraps = true}), 1,
+                   Qt::AlignVCenter);
     m_timer->setInterval(400);
     connect(m_timer, &QTimer::timeout, this, &OKWaitingDots::step);
     m_timer->start();

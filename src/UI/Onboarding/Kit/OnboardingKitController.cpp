@@ -3,6 +3,7 @@
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OnboardingKitEnv.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,6 +21,8 @@ OnboardingKitController::OnboardingKitController(std::function<QList<OKStep>()> 
       m_onCompleted(std::move(onCompleted)), m_onClosedByUser(std::move(onClosedByUser)),
       m_legacyEnv(std::move(legacyEnv))
 {
+    // Qt closes every window when the application quits; that close is not the user's.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 OnboardingKitController::~OnboardingKitController()
@@ -155,7 +158,9 @@ void OnboardingKitController::finish()
 
 bool OnboardingKitController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && event->isAccepted())
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        m_quitting = true;
+    else if (event->type() == QEvent::Close && watched == m_window && event->isAccepted())
         windowWillClose();
     return false;
 }
@@ -165,6 +170,8 @@ void OnboardingKitController::windowWillClose()
     if (m_finishing)
         return;
     dropWindow();
+    if (m_quitting)
+        return;
     const auto closed = m_onClosedByUser;
     if (closed)
         closed();

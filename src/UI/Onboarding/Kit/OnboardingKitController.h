@@ -60,5 +60,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<OKRootView> m_root;
     bool m_finishing = false;
+    // The application is quitting: its windows close, but the user closed nothing.
+    bool m_quitting = false;
     std::function<std::optional<QRect>()> m_visibleFrame;
 };
