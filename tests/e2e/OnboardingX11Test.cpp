@@ -3,6 +3,7 @@
 #include "support/TempHome.h"
 #include "support/X11TestTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,4 +120,29 @@ TEST(OnboardingX11Test, CloseButtonCompletesButQuittingDoesNot)
         EXPECT_EQ(app->state(), QProcess::Running);
         AppWindows::stop(*app);
     }
+}
+
+// The tray menu's "Getting Started Guide" opens the window again once the onboarding is done.
+TEST(OnboardingX11Test, TheTrayGuideItemOpensTheWindow)
+{
+    TempHome home;
+    QDir().mkpath(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle"));
+    {
+        QFile f(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"onboardingCompleted":true})");
+    }
+    auto app = launch(home);
+    const QProcessEnvironment env = app->processEnvironment();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000));
+    EXPECT_FALSE(shownWithin(*app, 500));
+    ASSERT_TRUE(AppWindows::click(env, icon->center(), QStringLiteral("3")));
+    EventLoop::spin(600);
+    // From the bottom: Quit, About, then the guide.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(X11TestTools::key(QStringLiteral("Up")));
+    ASSERT_TRUE(X11TestTools::key(QStringLiteral("Return")));
+    EXPECT_TRUE(shownWithin(*app, 5000));
+    AppWindows::stop(*app);
 }

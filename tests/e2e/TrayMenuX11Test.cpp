@@ -122,8 +122,17 @@ TEST_P(TrayClearHistory, TheRealMenuAndQuestionClearAsAnsweredAndTheApplicationG
                     .toJson());
     }
 
+    // A user who has been through the onboarding: its window would stand beside the question.
+    QDir().mkpath(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle"));
+    {
+        QFile f(home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"onboardingCompleted":true})");
+    }
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
     QProcess app;
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.setProcessEnvironment(env);

@@ -66,10 +66,14 @@ void OKRootView::onTick()
     if (step().kind != OKStep::Kind::permissions)
         return;
     ++m_tick;
-    draw();
+    // The page shows the requirement's state; it is drawn again only when that state moved, so a waiting
+    // page costs one question a second.
+    const std::optional<bool> granted = step().requiredGranted ? std::optional(step().requiredGranted()) : std::nullopt;
+    if (granted != m_drawnGranted)
+        draw();
     if (m_config.pinned || m_grantedOnArrival)
         return;
-    if (step().requiredGranted && step().requiredGranted())
+    if (granted.value_or(false))
         advance();
 }
 
@@ -113,6 +117,7 @@ void OKRootView::arrive()
 
 void OKRootView::draw()
 {
+    m_drawnGranted = step().requiredGranted ? std::optional(step().requiredGranted()) : std::nullopt;
     drawContent();
     drawFooter();
     layOut();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class OKHeightReader;
 class QPushButton;
@@ -79,6 +80,8 @@ private:
     qreal m_footerHeight = 0;
     int m_tick = 0;
     qreal m_reportedHeight = -1;
+    // What the current step's requirement said when the page was last drawn.
+    std::optional<bool> m_drawnGranted;
 
     QVBoxLayout* m_stack;
     QScrollArea* m_scroll;
