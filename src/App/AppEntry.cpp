@@ -4,6 +4,8 @@
 #include "App/CompositionRoot.h"
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
+#include "Platform/Paths.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
@@ -46,6 +48,8 @@ QString urlArgument(const QStringList& arguments)
 
 int AppEntry::run(int& argc, char** argv)
 {
+    // First, so that a crash while starting is recorded too.
+    PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
@@ -86,7 +90,12 @@ int AppEntry::run(int& argc, char** argv)
     // The session manager may end the session without a quit: have the history on disk first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });
 
+    QObject::connect(&instance, &UrlCallback::urlReceived, &delegate,
+                     [&root](const QString& received) { root.handleGetURLEvent(received); });
+
     delegate.applicationDidFinishLaunching();
+    if (!url.isEmpty())
+        root.handleGetURLEvent(url);
 
     const int status = app.exec();
     delegate.applicationWillTerminate();

@@ -5,9 +5,13 @@
 #include "App/OnboardingStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/WebClient.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
+#include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
+#include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
@@ -25,17 +29,23 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
     Permissions::setShared(&m_permissions);
     GlobalHotKey::setShared(&m_hotKey);
+    Keychain::setShared(&m_keychain);
     addLaunchSteps();
 }
 
 CompositionRoot::~CompositionRoot()
 {
+    CloudSync::setShared(nullptr);
+    CloudAccount::setShared(nullptr);
+    Keychain::setShared(nullptr);
     GlobalHotKey::setShared(nullptr);
     Permissions::setShared(nullptr);
     PasteService::setShared(nullptr);
@@ -64,6 +74,18 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<OnboardingStep>(
         m_settings, [this] { return m_permissions.isTrusted(); },
         [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
+    m_delegate.addLaunchStep([this] {
+        m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
+        CloudAccount::setShared(m_account.get());
+        m_account->start();
+    });
+    m_delegate.addLaunchStep([this] {
+        m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(),
+                                             UserDefaults::shared(), m_platform.scheduler);
+        CloudSync::setShared(m_sync.get());
+        m_sync->start();
+    });
+    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
 }
 
 OnboardingWindowController& CompositionRoot::onboarding()
@@ -71,6 +93,13 @@ OnboardingWindowController& CompositionRoot::onboarding()
     if (!m_onboarding)
         m_onboarding = std::make_unique<OnboardingWindowController>(m_settings, m_l10n, m_permissions);
     return *m_onboarding;
+}
+
+void CompositionRoot::handleGetURLEvent(const QString& url)
+{
+    // Before the launch has made the account there is no sign-in to answer.
+    if (m_account)
+        m_account->handleCallback(url);
 }
 
 PaletteController& CompositionRoot::palette()

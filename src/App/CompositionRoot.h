@@ -3,8 +3,13 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/CloudAccount.h"
+#include "Core/Online/CloudSync.h"
+#include "Core/Online/CrashReporter.h"
+#include "Core/Online/Keychain.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 
 #include <memory>
@@ -26,6 +31,9 @@ public:
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
     AppDelegate& delegate() { return m_delegate; }
+    // A URL the application is asked to open (the browser's sign-in callback): from the command line or
+    // handed over by a second instance.
+    void handleGetURLEvent(const QString& url);
 
 private:
     void addLaunchSteps();
@@ -44,7 +52,14 @@ private:
     PasteService m_paste;
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
+    Keychain m_keychain;
+    // Made by their launch steps; the account reads its state from the keychain when it is made.
+    std::unique_ptr<CloudAccount> m_account;
+    std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
     AppDelegate m_delegate;
 };
