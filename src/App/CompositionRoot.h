@@ -7,6 +7,7 @@
 #include "Core/Online/CloudSync.h"
 #include "Core/Online/CrashReporter.h"
 #include "Core/Online/Keychain.h"
+#include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class AppSettings;
+class ImproveReporter;
 class HistoryStore;
 class L10n;
 class OnboardingWindowController;
@@ -44,6 +46,8 @@ private:
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Installed as the usage sink before anything that records takes the sink.
+    ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
@@ -61,5 +65,6 @@ private:
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
+    TesterMode m_tester;
     AppDelegate m_delegate;
 };
