@@ -38,7 +38,7 @@ struct Onboarding {
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     XdgLoginItem loginItem{QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))};
     NoSink sink;
-    AppSettings settings{defaults, loginItem, &sink};
+    AppSettings settings{defaults, loginItem, sink};
     L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
     FakeAccessTrust trust;
     RecordingUrlOpener opener;

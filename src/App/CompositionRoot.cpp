@@ -11,6 +11,7 @@
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
@@ -29,13 +30,29 @@ ImproveReporter& installedUsageSink()
     UsageSink::setShared(&reporter);
     return reporter;
 }
+
+// The settings and the history live for the whole run, like the other services: quitting saves the history
+// and ends the process without tearing them down behind the platform's back.
+AppSettings& registeredSettings(UsageSink& sink)
+{
+    auto* settings = new AppSettings(UserDefaults::shared(), XdgLoginItem::shared(), sink);
+    AppSettings::setShared(settings);
+    return *settings;
+}
+
+HistoryStore& registeredHistory(AppSettings& settings, UsageSink& sink, Scheduler& scheduler)
+{
+    auto* history = new HistoryStore(Paths::historyDir(), settings, Clock::system(), sink, scheduler);
+    HistoryStore::setShared(history);
+    return *history;
+}
 } // namespace
 
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
-      m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
+    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(registeredSettings(m_usage)),
+      m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)), m_l10n(L10n::shared()),
       m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
                 UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,

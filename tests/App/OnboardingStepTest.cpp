@@ -36,7 +36,8 @@ TEST(OnboardingStepTest, LaunchDecision)
         SettingsFixture settings;
         ManualClock clock;
         RecordingUsageSink sink;
-        HistoryStore history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, &sink);
+        HistoryStore history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, sink,
+                             Scheduler::main());
         history.waitUntilReady();
         settings.settings().setOnboardingCompleted(c.completed);
 
