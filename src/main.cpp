@@ -13,6 +13,8 @@
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Palette/PaletteController.h"
+#include "UI/Settings/SettingsWindowController.h"
+#include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 
 namespace {
 AppDelegate* g_delegate = nullptr;
+StatusItemController* g_tray = nullptr;
 
 // The window system can end the process from inside the event loop (the X connection is gone when the
 // session ends) without the loop returning: save on the way out all the same.
@@ -77,7 +80,17 @@ AppDelegate::Hooks makeHooks()
             new StatusItemController(AppSettings::shared(), HistoryStore::shared(), L10n::shared(), std::move(palette));
         if (hasGuide)
             tray->setOnShowOnboarding(std::move(onShowOnboarding));
+        tray->setShowSettings([] { SettingsWindowController::shared().show(); });
+        g_tray = tray;
     };
+    hooks.hasUpdateFeed = &UpdaterController::hasFeed;
+    hooks.createUpdater = [] {
+        UpdaterController& updater = UpdaterController::shared();
+        SettingsWindowController::shared().setUpdater(&updater);
+        if (g_tray)
+            g_tray->setCheckForUpdates([&updater] { updater.checkForUpdates(); });
+    };
+    hooks.showAccountSettings = [] { SettingsWindowController::shared().show(SettingsTab::account); };
     return hooks;
 }
 } // namespace
