@@ -141,9 +141,16 @@ TEST_F(HistoryTabTest, PickedTextsBecomeIntegersWithTheirFallbacks)
         int retention; // stored after the retention picker sends text
     };
     const Case cases[] = {
-        {"100", 100, 100}, {"5000", 5000, 5000}, {"+7", 7, 7},   {"0", 500, 0}, // the store keeps a size of at least
-                                                                                // one
-        {"", 500, 0},      {"abc", 500, 0},      {"7 ", 500, 0}, {"1e3", 500, 0}, {"99999999999", 500, 0},
+        {"100", 100, 100},
+        {"5000", 5000, 5000},
+        {"+7", 7, 7},
+        {"0", 500, 0}, // the store keeps a size of at least
+                       // one
+        {"", 500, 0},
+        {"abc", 500, 0},
+        {"7 ", 500, 0},
+        {"1e3", 500, 0},
+        {"99999999999", 500, 0},
         {"+", 500, 0},
     };
     for (const Case& c : cases) {
