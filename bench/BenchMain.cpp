@@ -1,3 +1,5 @@
+#include "Platform/Qt/TimerScheduler.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -5,6 +7,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    TimerScheduler scheduler;
+    Scheduler::setMain(&scheduler);
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

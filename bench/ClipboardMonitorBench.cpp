@@ -4,6 +4,7 @@
 #include "Core/AppSettings.h"
 #include "Core/ClipboardMonitor.h"
 #include "Core/HistoryStore.h"
+#include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
@@ -75,7 +76,7 @@ struct MonitorRig {
           loginItem(QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))),
           settings(defaults, loginItem), history(dir.filePath(QStringLiteral("Tovanelle")), settings, Clock::system()),
           catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
-          workspace(catalog, connection), monitor(pasteboard, workspace, settings, history)
+          workspace(catalog, connection), monitor(pasteboard, workspace, settings, history, UsageSink::shared())
     {
         history.waitUntilReady();
         QObject::connect(&history, &HistoryStore::itemsChanged, [this] { ++changes; });

@@ -78,7 +78,7 @@ struct Setup {
             .clock = clock,
             .scheduler = Scheduler::main(),
             .toast = toast,
-            .sink = &sink,
+            .sink = sink,
             .paste = [](const ClipItem&, bool, std::function<void(bool)> done) { done(true); },
             .copy = [](const ClipItem&, bool) {},
             .drawSample = [] { return 0; },

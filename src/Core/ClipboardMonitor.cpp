@@ -8,8 +8,6 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteboardType.h"
 #include "Platform/Workspace.h"
-#include "Platform/X11/X11Pasteboard.h"
-#include "Platform/X11/X11Workspace.h"
 
 #include <QBuffer>
 #include <QPointer>
@@ -19,6 +17,8 @@
 #include <cstring>
 
 namespace {
+ClipboardMonitor* g_shared = nullptr;
+
 // 0…1 to 0…255, halves away from zero; out-of-range channels of extended colours are clamped.
 int channel(double value)
 {
@@ -75,7 +75,7 @@ std::optional<QByteArray> nonEmpty(std::optional<QByteArray> bytes)
 } // namespace
 
 ClipboardMonitor::ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
-                                   HistoryStore& history, UsageSink* sink, QObject* parent)
+                                   HistoryStore& history, UsageSink& sink, QObject* parent)
     : QObject(parent), m_pasteboard(pasteboard), m_workspace(workspace), m_settings(settings), m_history(history),
       m_sink(sink)
 {
@@ -87,9 +87,14 @@ ClipboardMonitor::ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace,
 
 ClipboardMonitor& ClipboardMonitor::shared()
 {
-    static ClipboardMonitor* instance = new ClipboardMonitor(X11Pasteboard::shared(), X11Workspace::shared(),
-                                                             AppSettings::shared(), HistoryStore::shared());
-    return *instance;
+    if (!g_shared)
+        qFatal("ClipboardMonitor::shared() before the application registered one");
+    return *g_shared;
+}
+
+void ClipboardMonitor::setShared(ClipboardMonitor* monitor)
+{
+    g_shared = monitor;
 }
 
 ClipboardMonitor::~ClipboardMonitor()
@@ -100,7 +105,7 @@ ClipboardMonitor::~ClipboardMonitor()
 
 UsageSink& ClipboardMonitor::sink() const
 {
-    return m_sink ? *m_sink : UsageSink::shared();
+    return m_sink;
 }
 
 void ClipboardMonitor::start()

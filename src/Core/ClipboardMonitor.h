@@ -31,12 +31,15 @@ class ClipboardMonitor : public QObject {
 public:
     static constexpr int kPollIntervalMs = 200;
 
-    // sink: where "capture.skipped" goes; nullptr means UsageSink::shared().
+    // sink: where "capture.skipped" goes.
     ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings, HistoryStore& history,
-                     UsageSink* sink = nullptr, QObject* parent = nullptr);
+                     UsageSink& sink, QObject* parent = nullptr);
     // Waits for a read in progress (each is bounded in time).
     ~ClipboardMonitor() override;
+    // The run's monitor, as registered by the composition root.
     static ClipboardMonitor& shared();
+    // Registers the run's monitor (not owned); nullptr unregisters it.
+    static void setShared(ClipboardMonitor* monitor);
 
     // Starts watching with one tick at once; a second call does nothing. Watching then goes on for the
     // rest of the process.
@@ -86,7 +89,7 @@ private:
     Workspace& m_workspace;
     AppSettings& m_settings;
     HistoryStore& m_history;
-    UsageSink* m_sink;
+    UsageSink& m_sink;
 
     bool m_running = false;
     // Only for a pasteboard that cannot report its changes.

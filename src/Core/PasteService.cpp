@@ -8,9 +8,6 @@
 #include "Platform/KeyInjector.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteboardType.h"
-#include "Platform/X11/X11AccessTrust.h"
-#include "Platform/X11/X11KeyInjector.h"
-#include "Platform/X11/X11Pasteboard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,6 +18,8 @@
 #include <QUrl>
 
 namespace {
+PasteService* g_shared = nullptr;
+
 std::optional<QByteArray> readFile(const QString& path)
 {
     QFile file(path);
@@ -53,10 +52,14 @@ PasteService::~PasteService()
 
 PasteService& PasteService::shared()
 {
-    static PasteService service(X11Pasteboard::shared(), HistoryStore::shared(), AppSettings::shared(),
-                                X11KeyInjector::shared(), X11AccessTrust::shared(),
-                                ClipboardMonitor::shared().ignoredChangeCounts());
-    return service;
+    if (!g_shared)
+        qFatal("PasteService::shared() before the application registered one");
+    return *g_shared;
+}
+
+void PasteService::setShared(PasteService* service)
+{
+    g_shared = service;
 }
 
 void PasteService::paste(const ClipItem& item, bool plainText, std::function<void(Outcome)> completion)

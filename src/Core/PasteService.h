@@ -56,7 +56,10 @@ public:
     PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSettings& settings, KeyInjector& keys,
                  AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, QObject* parent = nullptr);
     ~PasteService() override;
+    // The run's paste engine, as registered by the composition root.
     static PasteService& shared();
+    // Registers the run's paste engine (not owned); nullptr unregisters it.
+    static void setShared(PasteService* service);
 
     // Completes on the main thread: after the restore when there is one, else after Ctrl+V, or at once
     // with copiedOnly when no keys could be posted.

@@ -2,16 +2,24 @@
 
 #include "Platform/AccessTrust.h"
 #include "Platform/AppInfo.h"
-#include "Platform/Qt/QtUrlOpener.h"
 #include "Platform/UrlOpener.h"
-#include "Platform/X11/X11AccessTrust.h"
+
+namespace {
+Permissions* g_shared = nullptr;
+} // namespace
 
 Permissions::Permissions(AccessTrust& trust, UrlOpener& opener) : m_trust(trust), m_opener(opener) {}
 
 Permissions& Permissions::shared()
 {
-    static Permissions permissions(X11AccessTrust::shared(), QtUrlOpener::shared());
-    return permissions;
+    if (!g_shared)
+        qFatal("Permissions::shared() before the application registered one");
+    return *g_shared;
+}
+
+void Permissions::setShared(Permissions* permissions)
+{
+    g_shared = permissions;
 }
 
 bool Permissions::isTrusted()

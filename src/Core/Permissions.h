@@ -11,7 +11,10 @@ class UrlOpener;
 class Permissions {
 public:
     Permissions(AccessTrust& trust, UrlOpener& opener);
+    // The run's permissions, as registered by the composition root.
     static Permissions& shared();
+    // Registers the run's permissions (not owned); nullptr unregisters them.
+    static void setShared(Permissions* permissions);
 
     bool isTrusted();
     void openAccessibilitySettings();

@@ -46,6 +46,13 @@ std::optional<quint32> KeyMapping::digitRowKeyCode(quint32 xKeyCode)
     return ansi[xKeyCode - 10];
 }
 
+bool KeyMapping::capsLockOn(quint32 nativeModifiers)
+{
+    // X reports Caps Lock as LockMask in the event's state.
+    constexpr quint32 lockMask = 0x2;
+    return nativeModifiers & lockMask;
+}
+
 Qt::KeyboardModifiers KeyMapping::modifiers(quint32 carbonMask)
 {
     Qt::KeyboardModifiers out;

@@ -20,6 +20,9 @@ std::optional<quint32> keysym(quint32 virtualKeyCode);
 // makes it type; none for any other key. X key codes are the kernel's (evdev) codes plus 8, the same on
 // every X server here, so the physical key is known without asking the keyboard map.
 std::optional<quint32> digitRowKeyCode(quint32 xKeyCode);
+// Whether a key event's native modifier state (QKeyEvent::nativeModifiers) holds Caps Lock, which is no
+// Qt modifier.
+bool capsLockOn(quint32 nativeModifiers);
 // Bits without a counterpart (such as Caps Lock) are dropped.
 Qt::KeyboardModifiers modifiers(quint32 carbonMask);
 } // namespace KeyMapping

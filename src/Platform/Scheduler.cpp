@@ -1,9 +1,17 @@
 #include "Platform/Scheduler.h"
 
-#include "Platform/Qt/TimerScheduler.h"
+namespace {
+Scheduler* g_main = nullptr;
+} // namespace
 
 Scheduler& Scheduler::main()
 {
-    static TimerScheduler* scheduler = new TimerScheduler; // lives for the whole run
-    return *scheduler;
+    if (!g_main)
+        qFatal("Scheduler::main() before a main scheduler was registered");
+    return *g_main;
+}
+
+void Scheduler::setMain(Scheduler* scheduler)
+{
+    g_main = scheduler;
 }

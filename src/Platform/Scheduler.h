@@ -16,6 +16,8 @@ public:
     // Drops a task that has not run yet; an unknown or finished task is ignored.
     virtual void cancel(TaskID id) = 0;
 
-    // The main loop's scheduler.
+    // The main loop's scheduler, as registered by the composition root (or a test's main).
     static Scheduler& main();
+    // Registers the main loop's scheduler (not owned); nullptr unregisters it.
+    static void setMain(Scheduler* scheduler);
 };

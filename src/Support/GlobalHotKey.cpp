@@ -2,7 +2,10 @@
 
 #include "Platform/KeyGrabber.h"
 #include "Platform/KeyMapping.h"
-#include "Platform/X11/X11KeyGrabber.h"
+
+namespace {
+GlobalHotKey* g_shared = nullptr;
+} // namespace
 
 GlobalHotKey::GlobalHotKey(KeyGrabber& grabber, QObject* parent) : QObject(parent), m_grabber(grabber) {}
 
@@ -14,8 +17,14 @@ GlobalHotKey::~GlobalHotKey()
 
 GlobalHotKey& GlobalHotKey::shared()
 {
-    static GlobalHotKey hotKey(X11KeyGrabber::shared());
-    return hotKey;
+    if (!g_shared)
+        qFatal("GlobalHotKey::shared() before the application registered one");
+    return *g_shared;
+}
+
+void GlobalHotKey::setShared(GlobalHotKey* hotKey)
+{
+    g_shared = hotKey;
 }
 
 void GlobalHotKey::registerHotKey(quint32 keyCode, quint32 modifiers)

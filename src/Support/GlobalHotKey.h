@@ -13,7 +13,10 @@ class GlobalHotKey : public QObject {
 public:
     explicit GlobalHotKey(KeyGrabber& grabber, QObject* parent = nullptr);
     ~GlobalHotKey() override;
+    // The run's hot key, as registered by the composition root.
     static GlobalHotKey& shared();
+    // Registers the run's hot key (not owned); nullptr unregisters it.
+    static void setShared(GlobalHotKey* hotKey);
 
     // A virtual key code and a Carbon modifier mask (see KeyMapping); replaces any earlier hot key. A
     // combination that cannot be taken leaves the key doing nothing.

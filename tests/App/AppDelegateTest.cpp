@@ -1,8 +1,13 @@
 #include "App/AppDelegate.h"
 
+#include "App/LaunchStep.h"
+#include "App/MonitorStep.h"
 #include "Core/ClipCapture.h"
+#include "Core/ClipboardMonitor.h"
 #include "Core/HistoryStore.h"
 #include "support/EventLoop.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/RecordingUsageSink.h"
 #include "support/SettingsFixture.h"
@@ -48,144 +53,26 @@ protected:
 
 TEST_F(AppDelegateTest, LaunchStepsRunOnceInTheirOrder)
 {
+    class Named final : public LaunchStep {
+    public:
+        Named(QStringList& calls, QString name) : m_calls(calls), m_name(std::move(name)) {}
+        void launch() override { m_calls << m_name; }
+
+    private:
+        QStringList& m_calls;
+        QString m_name;
+    };
+
     QStringList calls;
-    AppDelegate::Hooks h;
-    const auto step = [&calls](const char* name) { return [&calls, name] { calls << QString::fromLatin1(name); }; };
-    h.bootstrapLocalizer = step("localizer");
-    h.installEditMenu = step("editMenu");
-    h.createStatusItem = [&](std::function<void()>) { calls << QStringLiteral("statusItem"); };
-    h.startMonitoring = step("monitor");
-    h.registerHotKey = [&](std::function<void()>) { calls << QStringLiteral("hotKey"); };
-    h.onboardingForced = [] { return false; };
-    h.accessibilityTrusted = [] { return true; };
-    h.showOnboarding = [&](bool) { calls << QStringLiteral("onboarding"); };
-    h.hasUpdateFeed = [] { return true; };
-    h.createUpdater = step("updater");
-    h.startCompanionBridge = step("bridge");
-    h.createCloudAccount = step("account");
-    h.hasCloudToken = [] { return true; };
-    h.refreshCloudAccount = step("refresh");
-    h.startCloudSync = step("sync");
-    h.subscribeCrashReporter = step("crash");
-    h.startUsageReporter = step("usage");
-    h.startTesterMode = step("tester");
-    settings.settings().setOnboardingCompleted(true);
-
-    AppDelegate delegate(settings.settings(), history, h);
+    AppDelegate delegate(settings.settings(), history);
+    delegate.addLaunchStep([&] { calls << QStringLiteral("localizer"); });
+    delegate.addLaunchStep(std::make_unique<Named>(calls, QStringLiteral("statusItem")));
+    delegate.addLaunchStep([&] { calls << QStringLiteral("monitor"); });
+    delegate.addLaunchStep(std::make_unique<Named>(calls, QStringLiteral("hotKey")));
+    EXPECT_TRUE(calls.isEmpty()); // adding runs nothing
     delegate.applicationDidFinishLaunching();
-    const QStringList expected = {
-        QStringLiteral("localizer"), QStringLiteral("editMenu"), QStringLiteral("statusItem"),
-        QStringLiteral("monitor"),   QStringLiteral("hotKey"),   QStringLiteral("updater"),
-        QStringLiteral("bridge"),    QStringLiteral("account"),  QStringLiteral("refresh"),
-        QStringLiteral("sync"),      QStringLiteral("crash"),    QStringLiteral("usage"),
-        QStringLiteral("tester"),
-    };
-    EXPECT_EQ(calls, expected);
-}
-
-TEST_F(AppDelegateTest, NoFeedMeansNoUpdaterAndNoTokenMeansNoRefresh)
-{
-    bool updater = false, refresh = false, sync = false;
-    AppDelegate::Hooks h;
-    h.hasUpdateFeed = [] { return false; };
-    h.createUpdater = [&] { updater = true; };
-    h.hasCloudToken = [] { return false; };
-    h.refreshCloudAccount = [&] { refresh = true; };
-    h.startCloudSync = [&] { sync = true; };
-    AppDelegate delegate(settings.settings(), history, h);
-    delegate.applicationDidFinishLaunching();
-    EXPECT_FALSE(updater);
-    EXPECT_FALSE(refresh);
-    EXPECT_TRUE(sync); // synchronisation starts in every case
-}
-
-TEST_F(AppDelegateTest, OnboardingDecision)
-{
-    enum Expect { none, firstPage, permissionPage };
-    const struct {
-        bool forced, completed, trusted;
-        Expect expected;
-        bool trustAsked;
-    } cases[] = {
-        {true, false, false, firstPage, false},     {true, true, true, firstPage, false},
-        {false, false, true, firstPage, false},     {false, false, false, firstPage, false},
-        {false, true, false, permissionPage, true}, {false, true, true, none, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.forced << c.completed << c.trusted);
-        settings.settings().setOnboardingCompleted(c.completed);
-        std::optional<bool> shown;
-        bool asked = false;
-        AppDelegate::Hooks h;
-        h.onboardingForced = [&] { return c.forced; };
-        h.accessibilityTrusted = [&] {
-            asked = true;
-            return c.trusted;
-        };
-        h.showOnboarding = [&](bool atPermissions) { shown = atPermissions; };
-        AppDelegate delegate(settings.settings(), history, h);
-        delegate.applicationDidFinishLaunching();
-        EXPECT_EQ(asked, c.trustAsked);
-        switch (c.expected) {
-        case none:
-            EXPECT_FALSE(shown.has_value());
-            break;
-        case firstPage:
-            EXPECT_EQ(shown, false);
-            break;
-        case permissionPage:
-            EXPECT_EQ(shown, true);
-            break;
-        }
-    }
-}
-
-TEST_F(AppDelegateTest, HotKeyTogglesThePaletteOnALaterTurnOfTheLoop)
-{
-    std::function<void()> trigger;
-    bool visible = false;
-    QStringList calls;
-    AppDelegate::Hooks h;
-    h.registerHotKey = [&](std::function<void()> t) { trigger = std::move(t); };
-    h.paletteVisible = [&] { return visible; };
-    h.showPalette = [&](const QString& why) {
-        calls << QStringLiteral("show:") + why;
-        visible = true;
-    };
-    h.closePalette = [&] {
-        calls << QStringLiteral("close");
-        visible = false;
-    };
-    settings.settings().setOnboardingCompleted(true);
-    AppDelegate delegate(settings.settings(), history, h);
-    delegate.applicationDidFinishLaunching();
-    ASSERT_TRUE(trigger);
-
-    trigger();
-    EXPECT_TRUE(calls.isEmpty());
-    QCoreApplication::processEvents();
-    trigger();
-    QCoreApplication::processEvents();
-    trigger();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls,
-              QStringList({QStringLiteral("show:hotkey"), QStringLiteral("close"), QStringLiteral("show:hotkey")}));
-}
-
-TEST_F(AppDelegateTest, TrayGuideClosureOpensTheFirstPage)
-{
-    std::function<void()> guide;
-    std::optional<bool> shown;
-    AppDelegate::Hooks h;
-    h.createStatusItem = [&](std::function<void()> g) { guide = std::move(g); };
-    h.showOnboarding = [&](bool atPermissions) { shown = atPermissions; };
-    settings.settings().setOnboardingCompleted(true);
-    AppDelegate delegate(settings.settings(), history, h);
-    delegate.applicationDidFinishLaunching();
-    ASSERT_TRUE(guide);
-    EXPECT_FALSE(shown.has_value());
-    guide();
-    EXPECT_EQ(shown, false);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("localizer"), QStringLiteral("statusItem"), QStringLiteral("monitor"),
+                                  QStringLiteral("hotKey")}));
 }
 
 TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
@@ -198,14 +85,14 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     ASSERT_EQ(historyOnDisk().size(), 2);
 
     {
-        AppDelegate delegate(settings.settings(), history, {});
+        AppDelegate delegate(settings.settings(), history);
         delegate.applicationWillTerminate();
         // Without clearOnQuit the change made just now is on disk, not 0.5 s later.
         EXPECT_EQ(historyOnDisk().size(), 3);
     }
 
     settings.settings().setClearOnQuit(true);
-    AppDelegate delegate(settings.settings(), history, {});
+    AppDelegate delegate(settings.settings(), history);
     delegate.applicationWillTerminate();
     const QJsonArray onDisk = historyOnDisk();
     ASSERT_EQ(onDisk.size(), 1);
@@ -217,35 +104,6 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     EXPECT_EQ(historyOnDisk().size(), 1);
 }
 
-TEST_F(AppDelegateTest, SignInCallbackOpensTheAccountPaneOnlyWhenAccepted)
-{
-    const struct {
-        const char* text;
-        bool accepted;
-        bool handled;
-        bool opened;
-    } cases[] = {
-        {"tovanelle://auth?code=a&state=b", true, true, true},
-        {"tovanelle://auth?code=a&state=b", false, true, false},
-        {"", true, false, false},
-        {"not a url at all", true, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        bool handled = false, opened = false;
-        AppDelegate::Hooks h;
-        h.handleCallback = [&](const QString&) {
-            handled = true;
-            return c.accepted;
-        };
-        h.showAccountSettings = [&] { opened = true; };
-        AppDelegate delegate(settings.settings(), history, h);
-        delegate.handleGetURLEvent(QString::fromLatin1(c.text));
-        EXPECT_EQ(handled, c.handled);
-        EXPECT_EQ(opened, c.opened);
-    }
-}
-
 TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
 {
     for (int i = 0; i < 5; ++i) {
@@ -253,7 +111,7 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
         clock.advance(5);
     }
     ASSERT_EQ(history.items().size(), 5);
-    AppDelegate delegate(settings.settings(), history, {});
+    AppDelegate delegate(settings.settings(), history);
     delegate.setPruneIntervalMs(20);
     delegate.applicationDidFinishLaunching();
     settings.settings().setHistoryLimit(2);
@@ -265,24 +123,27 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
 // A store made just now has not read its file yet: its ready() comes on a later turn of the loop.
 TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaitsForIt)
 {
-    QStringList calls;
-    AppDelegate::Hooks h;
-    h.createStatusItem = [&](std::function<void()>) { calls << QStringLiteral("statusItem"); };
-    h.startMonitoring = [&] { calls << QStringLiteral("monitor"); };
-    h.registerHotKey = [&](std::function<void()>) { calls << QStringLiteral("hotKey"); };
-    h.startTesterMode = [&] { calls << QStringLiteral("tester"); };
-    settings.settings().setOnboardingCompleted(true);
-
     HistoryStore loading(dir.filePath(QStringLiteral("loading")), settings.settings(), clock, &sink);
     ASSERT_FALSE(loading.isReady());
-    AppDelegate delegate(settings.settings(), loading, h);
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ClipboardMonitor monitor(pasteboard, workspace, settings.settings(), loading, sink);
+    QStringList calls;
+    AppDelegate delegate(settings.settings(), loading);
+    delegate.addLaunchStep([&] { calls << QStringLiteral("statusItem"); });
+    delegate.addLaunchStep(std::make_unique<MonitorStep>(monitor, loading));
+    delegate.addLaunchStep([&] { calls << QStringLiteral("hotKey"); });
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey"), QStringLiteral("tester")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey")}));
+    EXPECT_FALSE(monitor.isRunning());
 
     ASSERT_TRUE(EventLoop::waitUntil([&] { return loading.isReady(); }));
-    EventLoop::spin(20);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey"), QStringLiteral("tester"),
-                                  QStringLiteral("monitor")}));
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return monitor.isRunning(); }));
+
+    // With the history ready already, the step starts the monitor at once.
+    ClipboardMonitor second(pasteboard, workspace, settings.settings(), loading, sink);
+    MonitorStep(second, loading).launch();
+    EXPECT_TRUE(second.isRunning());
 }
 
 TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne)
@@ -302,7 +163,7 @@ TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne
         settings.settings().setClearOnQuit(clearOnQuit);
         HistoryStore loading(folder, settings.settings(), clock, &sink);
         ASSERT_FALSE(loading.isReady());
-        AppDelegate delegate(settings.settings(), loading, {});
+        AppDelegate delegate(settings.settings(), loading);
         delegate.applicationWillTerminate();
         QFile f(loading.fileURL());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -195,7 +195,7 @@ protected:
     {
         if (!m_monitor) {
             open();
-            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, &sink);
+            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
         }
         return *m_monitor;
     }
@@ -358,7 +358,7 @@ protected:
     void SetUp() override
     {
         open();
-        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, &sink);
+        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
     }
     void copy(const QByteArray& text)
     {

@@ -81,7 +81,7 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
 {
     settings().setRestoreClipboardAfterPaste(true);
     FakeWorkspace front;
-    ClipboardMonitor monitor(pasteboard, front, settings(), *store, &sink);
+    ClipboardMonitor monitor(pasteboard, front, settings(), *store, sink);
     service =
         std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts());
     monitor.start();

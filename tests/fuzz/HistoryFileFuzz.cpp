@@ -4,6 +4,7 @@
 #include "Core/HistoryCodec.h"
 #include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
+#include "Platform/Qt/TimerScheduler.h"
 #include "Platform/UserDefaults.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Every broken image would log a decoder warning; the fuzzer's own output is what counts.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     new QGuiApplication(*argc, *argv);
+    Scheduler::setMain(new TimerScheduler); // the store's debounced saves
     world = new World;
     world->settings.setHistoryLimit(3);
     return 0;

@@ -1,3 +1,5 @@
+#include "Platform/Qt/TimerScheduler.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -15,6 +17,12 @@ int main(int argc, char** argv)
         QStandardPaths::setTestModeEnabled(true);
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+    }
+    // What the application's composition root registers; tests that drive time pass their own scheduler.
+    std::unique_ptr<TimerScheduler> scheduler;
+    if (app) {
+        scheduler = std::make_unique<TimerScheduler>();
+        Scheduler::setMain(scheduler.get());
     }
     return RUN_ALL_TESTS();
 }

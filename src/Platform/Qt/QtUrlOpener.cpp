@@ -2,12 +2,6 @@
 
 #include <QDesktopServices>
 
-QtUrlOpener& QtUrlOpener::shared()
-{
-    static QtUrlOpener opener;
-    return opener;
-}
-
 bool QtUrlOpener::open(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);

@@ -5,6 +5,5 @@
 // URLs through QDesktopServices (xdg-open on this desktop).
 class QtUrlOpener final : public UrlOpener {
 public:
-    static QtUrlOpener& shared();
     bool open(const QUrl& url) override;
 };

@@ -6,12 +6,6 @@
 
 X11AccessTrust::X11AccessTrust(xcb_connection_t* connection) : m_connection(connection) {}
 
-X11AccessTrust& X11AccessTrust::shared()
-{
-    static X11AccessTrust trust;
-    return trust;
-}
-
 bool X11AccessTrust::isTrusted()
 {
     return X11Connection::hasExtension(m_connection ? m_connection : X11Connection::qt(), &xcb_test_id);

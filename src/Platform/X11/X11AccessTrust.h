@@ -9,7 +9,6 @@ class X11AccessTrust final : public AccessTrust {
 public:
     // connection: nullptr means Qt's own connection.
     explicit X11AccessTrust(xcb_connection_t* connection = nullptr);
-    static X11AccessTrust& shared();
     bool isTrusted() override;
 
 private:

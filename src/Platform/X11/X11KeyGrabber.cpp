@@ -39,12 +39,6 @@ X11KeyGrabber::~X11KeyGrabber()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-X11KeyGrabber& X11KeyGrabber::shared()
-{
-    static X11KeyGrabber grabber;
-    return grabber;
-}
-
 quint16 X11KeyGrabber::lockBits(xcb_connection_t* c) const
 {
     const quint16 numLock = X11Connection::modifierMask(c, XK_Num_Lock);

@@ -15,7 +15,6 @@ class X11KeyGrabber final : public KeyGrabber, public QAbstractNativeEventFilter
 public:
     X11KeyGrabber();
     ~X11KeyGrabber() override;
-    static X11KeyGrabber& shared();
 
     std::optional<int> grab(quint32 keyCode, Qt::KeyboardModifiers modifiers, std::function<void()> pressed) override;
     void release(int handle) override;

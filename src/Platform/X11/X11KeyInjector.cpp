@@ -12,12 +12,6 @@
 
 X11KeyInjector::X11KeyInjector(xcb_connection_t* connection) : m_connection(connection) {}
 
-X11KeyInjector& X11KeyInjector::shared()
-{
-    static X11KeyInjector injector;
-    return injector;
-}
-
 bool X11KeyInjector::post(const QList<KeyEvent>& events, int pauseMs)
 {
     xcb_connection_t* c = m_connection ? m_connection : X11Connection::qt();

@@ -9,7 +9,6 @@ class X11KeyInjector final : public KeyInjector {
 public:
     // connection: nullptr means Qt's own connection.
     explicit X11KeyInjector(xcb_connection_t* connection = nullptr);
-    static X11KeyInjector& shared();
     bool post(const QList<KeyEvent>& events, int pauseMs) override;
 
 private:

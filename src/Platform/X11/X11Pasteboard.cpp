@@ -82,13 +82,6 @@ X11Pasteboard::X11Pasteboard(Limits limits, QObject* parent) : QObject(parent), 
 
 X11Pasteboard::~X11Pasteboard() = default;
 
-X11Pasteboard& X11Pasteboard::shared()
-{
-    // Lives until the process ends: other services hold on to it.
-    static X11Pasteboard* instance = new X11Pasteboard();
-    return *instance;
-}
-
 bool X11Pasteboard::isValid() const
 {
     return m_session && m_session->isValid();

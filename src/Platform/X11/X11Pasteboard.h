@@ -36,7 +36,6 @@ public:
     explicit X11Pasteboard(QObject* parent = nullptr);
     explicit X11Pasteboard(Limits limits, QObject* parent = nullptr);
     ~X11Pasteboard() override;
-    static X11Pasteboard& shared();
 
     // False without a display (or without XFixes): then nothing is read and writes are dropped.
     bool isValid() const;

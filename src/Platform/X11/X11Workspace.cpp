@@ -24,12 +24,6 @@ X11Workspace::X11Workspace(AppCatalog& catalog, xcb_connection_t* connection)
 {
 }
 
-X11Workspace& X11Workspace::shared()
-{
-    static X11Workspace workspace(AppCatalog::shared());
-    return workspace;
-}
-
 xcb_connection_t* X11Workspace::connection() const
 {
     xcb_connection_t* c = m_connection ? m_connection : X11Connection::qt();

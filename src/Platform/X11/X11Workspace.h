@@ -12,7 +12,6 @@ class X11Workspace final : public Workspace {
 public:
     // connection: nullptr means Qt's own connection.
     explicit X11Workspace(AppCatalog& catalog, xcb_connection_t* connection = nullptr);
-    static X11Workspace& shared();
 
     std::optional<RunningApp> frontmostApplication() override;
     std::optional<quint32> activeWindow() override;

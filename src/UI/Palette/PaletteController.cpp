@@ -2,19 +2,16 @@
 
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
-#include "Core/PasteService.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
 #include "Platform/KeyMapping.h"
 #include "Platform/Workspace.h"
-#include "Platform/X11/X11Workspace.h"
 #include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/Controls/MainScreen.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteModel.h"
 #include "UI/Palette/PalettePanel.h"
-#include "UI/Palette/PaletteView.h"
 #include "UI/Palette/PasteResultEvent.h"
 
 #include <QApplication>
@@ -26,8 +23,8 @@
 #include <cmath>
 
 namespace {
-// The modifiers that the key table compares exactly. Caps Lock is no Qt modifier; X11 reports it in the
-// event's native state (LockMask).
+// The modifiers that the key table compares exactly. Caps Lock is no Qt modifier: the platform reads it
+// from the event's native state.
 enum Modifier : unsigned {
     shift = 1u << 0,
     command = 1u << 1, // Ctrl
@@ -36,7 +33,6 @@ enum Modifier : unsigned {
     numericPad = 1u << 4,
     capsLock = 1u << 5,
 };
-constexpr quint32 kX11LockMask = 0x2;
 
 unsigned modifiersOf(const QKeyEvent& event)
 {
@@ -52,7 +48,7 @@ unsigned modifiersOf(const QKeyEvent& event)
         out |= control;
     if (m & Qt::KeypadModifier)
         out |= numericPad;
-    if (event.nativeModifiers() & kX11LockMask)
+    if (KeyMapping::capsLockOn(event.nativeModifiers()))
         out |= capsLock;
     return out;
 }
@@ -90,38 +86,6 @@ PaletteController::~PaletteController()
         qApp->removeEventFilter(this);
     disconnect(m_resignObserver);
     delete m_panel;
-}
-
-PaletteController& PaletteController::shared()
-{
-    static PaletteController* controller = new PaletteController({
-        .history = HistoryStore::shared(),
-        .settings = AppSettings::shared(),
-        .l10n = L10n::shared(),
-        .workspace = X11Workspace::shared(),
-        .clock = Clock::system(),
-        .scheduler = Scheduler::main(),
-        .toast = HUDToast::shared(),
-        .sink = nullptr,
-        .paste =
-            [](const ClipItem& item, bool plainText, std::function<void(bool)> done) {
-                PasteService::shared().paste(item, plainText, [done = std::move(done)](PasteService::Outcome outcome) {
-                    done(outcome == PasteService::Outcome::pasted);
-                });
-            },
-        .copy = [](const ClipItem& item, bool plainText) { PasteService::shared().copy(item, plainText); },
-        .drawSample = {},
-        .visibleFrame = {},
-        .makeContent =
-            [](PaletteModel& model) {
-                auto* view = new PaletteView(model, L10n::shared(), AppSettings::shared(), HistoryStore::shared());
-                // A double click picks with the stored choices, no overrides.
-                QObject::connect(view, &PaletteView::confirmRequested, view,
-                                 [](const ClipItem& item) { PaletteController::shared().confirm(item, false, false); });
-                return view;
-            },
-    });
-    return *controller;
 }
 
 PalettePanel* PaletteController::panel() const
@@ -412,5 +376,5 @@ void PaletteController::recordPasteResult(const ClipItem& item, bool pasted, int
 
 UsageSink& PaletteController::sink() const
 {
-    return m_deps.sink ? *m_deps.sink : UsageSink::shared();
+    return m_deps.sink;
 }

@@ -39,8 +39,7 @@ public:
         Clock& clock;
         Scheduler& scheduler;
         HUDToast& toast;
-        // nullptr: UsageSink::shared().
-        UsageSink* sink = nullptr;
+        UsageSink& sink;
         // Writes the entry and types Ctrl+V; `done` gets whether the keys were posted (false: copied only).
         std::function<void(const ClipItem& item, bool plainText, std::function<void(bool pasted)> done)> paste;
         // Writes the entry without pasting.
@@ -57,8 +56,6 @@ public:
 
     explicit PaletteController(Dependencies dependencies, QObject* parent = nullptr);
     ~PaletteController() override;
-    // Over the run's history, settings, desktop, paste engine and the palette view.
-    static PaletteController& shared();
 
     PaletteModel& model() { return *m_model; }
     // None before the first opening.

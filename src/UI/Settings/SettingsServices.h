@@ -30,7 +30,4 @@ struct SettingsServices {
     UpdaterController* updater = nullptr;         // none without an update feed
     ClearHistoryDialog::Presenter clearPresenter; // empty: a modal message box
     PrivacyTab::AppPicker pickApps;               // empty: the application picker dialog
-
-    // The application's own.
-    static SettingsServices shared();
 };

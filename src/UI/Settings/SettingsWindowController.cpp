@@ -15,10 +15,20 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QO
     connect(m_services.l10n, &L10n::languageChanged, this, &SettingsWindowController::retitle);
 }
 
+namespace {
+SettingsWindowController* g_shared = nullptr;
+} // namespace
+
 SettingsWindowController& SettingsWindowController::shared()
 {
-    static auto* controller = new SettingsWindowController(SettingsServices::shared());
-    return *controller;
+    if (!g_shared)
+        qFatal("SettingsWindowController::shared() before the application registered one");
+    return *g_shared;
+}
+
+void SettingsWindowController::setShared(SettingsWindowController* controller)
+{
+    g_shared = controller;
 }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab)

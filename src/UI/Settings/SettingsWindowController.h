@@ -19,7 +19,9 @@ public:
     static constexpr int minimumHeight = 480;
 
     explicit SettingsWindowController(SettingsServices services, QObject* parent = nullptr);
+    // The one the application registered.
     static SettingsWindowController& shared();
+    static void setShared(SettingsWindowController* controller);
 
     // Services that come up later in the launch than the controller may.
     void setTester(TesterModeSwitch* tester) { m_services.tester = tester; }

@@ -3,7 +3,7 @@
 #include "Core/Online/UpdateChecker.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
-#include "Platform/Qt/QtUrlOpener.h"
+#include "Platform/UrlOpener.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "Support/Placeholders.h"
@@ -32,14 +32,6 @@ UpdaterController::UpdaterController(const QUrl& feed, const QString& currentVer
 }
 
 UpdaterController::~UpdaterController() = default;
-
-UpdaterController& UpdaterController::shared()
-{
-    static auto* updater =
-        new UpdaterController(QUrl(AppInfo::updateFeed()), AppInfo::shortVersion(), UserDefaults::shared(),
-                              L10n::shared(), QtUrlOpener::shared(), Clock::system());
-    return *updater;
-}
 
 bool UpdaterController::hasFeed()
 {

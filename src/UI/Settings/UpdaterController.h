@@ -35,8 +35,7 @@ public:
     UpdaterController(const QUrl& feed, const QString& currentVersion, UserDefaults& defaults, const L10n& l10n,
                       UrlOpener& opener, const Clock& clock, Presenter presenter = {}, QObject* parent = nullptr);
     ~UpdaterController() override;
-    // Over AppInfo's feed; only made when the build names one.
-    static UpdaterController& shared();
+    // Whether the build names a feed (AppInfo); without one the application makes no updater.
     static bool hasFeed();
 
     // The check the user asks for (menu item, about pane): it always answers.

@@ -85,7 +85,7 @@ protected:
             .clock = clock,
             .scheduler = scheduler,
             .toast = toast,
-            .sink = &sink,
+            .sink = sink,
             .paste =
                 [this](const ClipItem& item, bool plain, std::function<void(bool)> done) {
                     pastes.append({item.text.value_or(QString()), plain});

@@ -63,7 +63,7 @@ protected:
             .clock = clock,
             .scheduler = scheduler,
             .toast = toast,
-            .sink = &sink,
+            .sink = sink,
             .paste =
                 [this](const ClipItem& item, bool, std::function<void(bool)> done) {
                     pasted.append(item.text.value_or(QString()));

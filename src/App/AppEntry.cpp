@@ -1,0 +1,95 @@
+#include "App/AppEntry.h"
+
+#include "App/AppDelegate.h"
+#include "App/CompositionRoot.h"
+#include "Core/HistoryStore.h"
+#include "Platform/AppInfo.h"
+#include "Platform/Qt/QuitSignals.h"
+#include "Platform/Qt/UrlCallback.h"
+#include "Platform/SystemLog.h"
+#include "Platform/UserDefaults.h"
+#include "Support/FrameworkLanguage.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+AppDelegate* g_delegate = nullptr;
+
+// The window system can end the process from inside the event loop (the X connection is gone when the
+// session ends) without the loop returning: save on the way out all the same.
+void saveAtExit()
+{
+    if (g_delegate)
+        g_delegate->applicationWillTerminate();
+}
+
+// The framework's language list follows the stored interface language from the very start.
+void applyStoredLanguageList(UserDefaults& defaults)
+{
+    if (const auto code = defaults.string(QStringLiteral("languageCode")))
+        defaults.setStringList(QStringLiteral("AppleLanguages"), {*code});
+    else
+        defaults.remove(QStringLiteral("AppleLanguages"));
+}
+
+QString urlArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(AppInfo::urlScheme() + QLatin1Char(':')))
+            return arguments[i];
+    return {};
+}
+} // namespace
+
+int AppEntry::run(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::productName());
+    QApplication::setApplicationVersion(AppInfo::shortVersion());
+    QGuiApplication::setDesktopFileName(AppInfo::bundleIdentifier());
+    // A tray application: it keeps running with no window open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second instance hands over before it writes anything of its own.
+    const QString url = urlArgument(QCoreApplication::arguments());
+    UrlCallback instance;
+    switch (instance.listen()) {
+    case UrlCallback::Listen::listening:
+        break;
+    case UrlCallback::Listen::anotherInstance:
+        if (instance.forward(url))
+            return 0;
+        std::fprintf(stderr, "Tovanelle: another instance holds %s but does not answer.\n",
+                     qPrintable(instance.socketPath()));
+        return 1;
+    case UrlCallback::Listen::refused:
+        // Better no guard than a socket another user may hold: nothing is sent or taken through it.
+        SystemLog::write(QStringLiteral("Tovanelle: running without the single-instance guard: ") + instance.refusal());
+        break;
+    }
+
+    // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
+    applyStoredLanguageList(UserDefaults::shared());
+    FrameworkLanguage::installOnce();
+
+    CompositionRoot root;
+    AppDelegate& delegate = root.delegate();
+    g_delegate = &delegate;
+    std::atexit(saveAtExit);
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    // The session manager may end the session without a quit: have the history on disk first.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });
+
+    delegate.applicationDidFinishLaunching();
+
+    const int status = app.exec();
+    delegate.applicationWillTerminate();
+    g_delegate = nullptr;
+    return status;
+}

@@ -1,0 +1,130 @@
+#include "App/CompositionRoot.h"
+
+#include "App/HotKeyStep.h"
+#include "App/MonitorStep.h"
+#include "Core/AppSettings.h"
+#include "Core/HistoryStore.h"
+#include "Core/UsageSink.h"
+#include "Platform/AppCatalog.h"
+#include "Platform/AppInfo.h"
+#include "Platform/Clock.h"
+#include "Platform/UserDefaults.h"
+#include "Support/L10n.h"
+#include "UI/Controls/AppIconCache.h"
+#include "UI/Controls/QuitShortcut.h"
+#include "UI/Palette/HUDToast.h"
+#include "UI/Palette/PaletteController.h"
+#include "UI/Palette/PaletteView.h"
+#include "UI/Settings/SettingsRouter.h"
+#include "UI/Settings/UpdaterController.h"
+#include "UI/Tray/StatusItemController.h"
+
+namespace {
+SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
+                                  UrlOpener& opener)
+{
+    SettingsServices services;
+    services.settings = &settings;
+    services.l10n = &l10n;
+    services.router = &SettingsRouter::shared();
+    services.history = &history;
+    services.permissions = &permissions;
+    services.catalog = &AppCatalog::shared();
+    services.icons = &AppIconCache::shared();
+    services.opener = &opener;
+    return services;
+}
+} // namespace
+
+// The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
+// made while the history loads is recorded once it is ready.
+CompositionRoot::CompositionRoot()
+    : m_platform(AppCatalog::shared()), m_settings(AppSettings::shared()), m_history(HistoryStore::shared()),
+      m_l10n(L10n::shared()),
+      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, UsageSink::shared()),
+      m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
+              m_monitor.ignoredChangeCounts()),
+      m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
+      m_delegate(m_settings, m_history)
+{
+    ClipboardMonitor::setShared(&m_monitor);
+    PasteService::setShared(&m_paste);
+    Permissions::setShared(&m_permissions);
+    GlobalHotKey::setShared(&m_hotKey);
+    SettingsWindowController::setShared(&m_settingsWindow);
+    addLaunchSteps();
+}
+
+CompositionRoot::~CompositionRoot()
+{
+    SettingsWindowController::setShared(nullptr);
+    GlobalHotKey::setShared(nullptr);
+    Permissions::setShared(nullptr);
+    PasteService::setShared(nullptr);
+    ClipboardMonitor::setShared(nullptr);
+}
+
+// The start-up order: one line per subsystem.
+void CompositionRoot::addLaunchSteps()
+{
+    m_delegate.addLaunchStep([this] { m_l10n.bootstrap(); });
+    m_delegate.addLaunchStep([] { QuitShortcut::install(); });
+    m_delegate.addLaunchStep([this] {
+        StatusItemController::Palette palette{[this] { return this->palette().isVisible(); },
+                                              [this](const QString& trigger) { this->palette().show(trigger); },
+                                              [this] { this->palette().close(); },
+                                              [this](const ClipItem& item, bool copyOverride, bool plainOverride) {
+                                                  this->palette().confirm(item, copyOverride, plainOverride);
+                                              }};
+        // Lives for the whole run, like the other services; never torn down behind the platform's back.
+        m_tray = new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
+        m_tray->setShowSettings([this] { m_settingsWindow.show(); });
+    });
+    m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
+    m_delegate.addLaunchStep(
+        std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] {
+        if (!UpdaterController::hasFeed())
+            return;
+        m_updater =
+            std::make_unique<UpdaterController>(QUrl(AppInfo::updateFeed()), AppInfo::shortVersion(),
+                                                UserDefaults::shared(), m_l10n, m_platform.urlOpener, Clock::system());
+        m_settingsWindow.setUpdater(m_updater.get());
+        m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
+    });
+}
+
+PaletteController& CompositionRoot::palette()
+{
+    if (m_palette)
+        return *m_palette;
+    m_palette = std::make_unique<PaletteController>(PaletteController::Dependencies{
+        .history = m_history,
+        .settings = m_settings,
+        .l10n = m_l10n,
+        .workspace = m_platform.workspace,
+        .clock = Clock::system(),
+        .scheduler = m_platform.scheduler,
+        .toast = HUDToast::shared(),
+        .sink = UsageSink::shared(),
+        .paste =
+            [this](const ClipItem& item, bool plainText, std::function<void(bool)> done) {
+                m_paste.paste(item, plainText, [done = std::move(done)](PasteService::Outcome outcome) {
+                    done(outcome == PasteService::Outcome::pasted);
+                });
+            },
+        .copy = [this](const ClipItem& item, bool plainText) { m_paste.copy(item, plainText); },
+        .drawSample = {},
+        .visibleFrame = {},
+        .makeContent =
+            [this](PaletteModel& model) {
+                auto* view = new PaletteView(model, m_l10n, m_settings, m_history);
+                // A double click picks with the stored choices, no overrides.
+                QObject::connect(view, &PaletteView::confirmRequested, view,
+                                 [this](const ClipItem& item) { m_palette->confirm(item, false, false); });
+                return view;
+            },
+    });
+    return *m_palette;
+}

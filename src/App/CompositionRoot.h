@@ -1,0 +1,53 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+#include "App/X11Platform.h"
+#include "Core/ClipboardMonitor.h"
+#include "Core/PasteService.h"
+#include "Core/Permissions.h"
+#include "Support/GlobalHotKey.h"
+#include "UI/Settings/SettingsWindowController.h"
+
+#include <memory>
+
+class AppSettings;
+class HistoryStore;
+class L10n;
+class PaletteController;
+class StatusItemController;
+class UpdaterController;
+
+// The one place that wires the application: builds the platform implementations once, hands them to the
+// services as constructor arguments, registers the services their shared() accessors return, and adds
+// each subsystem's launch step to the delegate in the start-up order. Lives for the whole run.
+class CompositionRoot {
+public:
+    CompositionRoot();
+    ~CompositionRoot();
+    CompositionRoot(const CompositionRoot&) = delete;
+    CompositionRoot& operator=(const CompositionRoot&) = delete;
+
+    AppDelegate& delegate() { return m_delegate; }
+
+private:
+    void addLaunchSteps();
+    // Made on first use: its model reads the whole history.
+    PaletteController& palette();
+
+    // First: the main scheduler is registered while it lives, and the history's saves go through it.
+    X11Platform m_platform;
+    AppSettings& m_settings;
+    HistoryStore& m_history;
+    L10n& m_l10n;
+    // Made before anything else reads the clipboard: its baseline is what was copied before the launch.
+    ClipboardMonitor m_monitor;
+    PasteService m_paste;
+    Permissions m_permissions;
+    GlobalHotKey m_hotKey;
+    std::unique_ptr<PaletteController> m_palette;
+    SettingsWindowController m_settingsWindow;
+    StatusItemController* m_tray = nullptr;
+    // Only in builds that name an update feed.
+    std::unique_ptr<UpdaterController> m_updater;
+    AppDelegate m_delegate;
+};
