@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,9 +22,15 @@ AppPickerDialog::AppPickerDialog(AppCatalog& catalog, const L10n& l10n, QWidget*
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setIconSize(QSize(24, 24));
     m_list->setUniformItemSizes(true);
+    // Entries without an icon keep their names in line with the others'.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"), QIcon(blank));
     for (const DesktopEntry& entry : catalog.applications()) {
         const QString name = catalog.displayName(entry.id).value_or(entry.id);
-        auto* item = new QListWidgetItem(catalog.icon(entry.id), name + QStringLiteral("  —  ") + entry.id, m_list);
+        const QIcon icon = catalog.icon(entry.id);
+        auto* item =
+            new QListWidgetItem(icon.isNull() ? generic : icon, name + QStringLiteral("  —  ") + entry.id, m_list);
         item->setData(idRole, entry.id);
         item->setToolTip(entry.id);
     }

@@ -13,6 +13,7 @@
 #include "UI/Controls/SettingsRow.h"
 #include "UI/Settings/AboutTab.h"
 #include "UI/Settings/AccountTab.h"
+#include "UI/Settings/AppPickerDialog.h"
 #include "UI/Settings/ExcludedAppRow.h"
 #include "UI/Settings/GeneralTab.h"
 #include "UI/Settings/HistoryTab.h"
@@ -23,8 +24,12 @@
 #include "support/EventLoop.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -563,4 +568,53 @@ TEST_F(AboutTabTest, DiagnosticsSwitchesAreTwoWay)
     EXPECT_EQ(m_settings.defaults->boolean(QStringLiteral("improveDataSharing")), false);
     settings().setImproveDataSharing(true);
     EXPECT_TRUE(pane.improveSwitch()->isChecked());
+}
+
+// The application picker --------------------------------------------------------------------------------
+
+using AppPickerDialogTest = SettingsWindowFixture;
+
+TEST_F(AppPickerDialogTest, ListsTheInstalledApplicationsAndAnswersTheChosenInListOrder)
+{
+    writeDesktopEntry(QStringLiteral("org.example.Hidden"), QStringLiteral("Hidden"));
+    {
+        QFile file(m_apps.path() + QStringLiteral("/applications/org.example.Hidden.desktop"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("NoDisplay=true\n");
+    }
+    AppPickerDialog dialog(catalog, l10n);
+    ASSERT_EQ(dialog.list()->count(), 2); // by name; entries that ask not to be listed are left out
+    EXPECT_TRUE(dialog.list()->item(0)->text().startsWith(QStringLiteral("Editor")));
+    EXPECT_TRUE(dialog.list()->item(1)->text().contains(QStringLiteral("org.example.Vault")));
+    EXPECT_FALSE(dialog.list()->item(1)->icon().isNull());
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+    EXPECT_EQ(dialog.addButton()->text(), QStringLiteral("Add"));
+
+    dialog.list()->item(1)->setSelected(true);
+    dialog.list()->item(0)->setSelected(true);
+    EXPECT_TRUE(dialog.addButton()->isEnabled());
+    EXPECT_EQ(dialog.chosenIDs(),
+              (QStringList{QStringLiteral("org.example.Editor"), QStringLiteral("org.example.Vault")}));
+
+    const QString dir = QStringLiteral(TOVANELLE_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    dialog.show();
+    ASSERT_TRUE(dialog.grab().save(dir + QStringLiteral("/settings-app-picker.png")));
+}
+
+TEST_F(AppPickerDialogTest, CancellingAnswersNothingAndAddingTheChosen)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog)
+            dialog->reject();
+    });
+    EXPECT_EQ(AppPickerDialog::pick(catalog, l10n, nullptr), std::nullopt);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget())) {
+            dialog->list()->item(1)->setSelected(true);
+            dialog->addButton()->click();
+        }
+    });
+    EXPECT_EQ(AppPickerDialog::pick(catalog, l10n, nullptr), QStringList{QStringLiteral("org.example.Vault")});
 }
