@@ -1,6 +1,6 @@
 # Keeps the platform implementations out of the layers above them. A target passed to
 # tovanelle_forbid_platform_implementations() searches, before src/, a folder of stand-in headers that
-# share the names of the X11/ and Qt/ implementation headers and of the xcb headers, and stop the build
+# share the names of the X11/, Qt/ and Posix/ implementation headers and of the xcb headers, and stop the build
 # when included. Only the composition root (and the tests of the implementations) see the real ones.
 set(TOVANELLE_PLATFORM_GUARD_DIR ${CMAKE_BINARY_DIR}/platform-guard)
 
@@ -8,7 +8,7 @@ function(tovanelle_write_platform_guard implementation_target)
     get_target_property(sources ${implementation_target} SOURCES)
     set(headers xcb/xcb.h xcb/xfixes.h xcb/xtest.h xcb/xproto.h X11/Xlib.h X11/Xlib-xcb.h)
     foreach(source IN LISTS sources)
-        if(source MATCHES "^src/(Platform/(X11|Qt)/.+\\.h)$")
+        if(source MATCHES "^src/(Platform/(X11|Qt|Posix)/.+\\.h)$")
             list(APPEND headers ${CMAKE_MATCH_1})
         endif()
     endforeach()

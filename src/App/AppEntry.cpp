@@ -4,6 +4,8 @@
 #include "App/CompositionRoot.h"
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
+#include "Platform/Paths.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
@@ -46,6 +48,8 @@ QString urlArgument(const QStringList& arguments)
 
 int AppEntry::run(int& argc, char** argv)
 {
+    // First, so that a crash while starting is recorded too.
+    PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());

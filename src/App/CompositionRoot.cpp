@@ -4,10 +4,12 @@
 #include "App/MonitorStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/WebClient.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/Paths.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
@@ -46,6 +48,7 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
+      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
@@ -93,6 +96,7 @@ void CompositionRoot::addLaunchSteps()
         m_settingsWindow.setUpdater(m_updater.get());
         m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
     });
+    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
 }
 
 PaletteController& CompositionRoot::palette()

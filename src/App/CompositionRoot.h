@@ -3,8 +3,10 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/CrashReporter.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 #include "UI/Settings/SettingsWindowController.h"
 
@@ -49,5 +51,8 @@ private:
     StatusItemController* m_tray = nullptr;
     // Only in builds that name an update feed.
     std::unique_ptr<UpdaterController> m_updater;
+    CrashReporter m_crashReporter;
+    // After the reporter: a delivery still under way ends before the reporter goes.
+    PosixCrashDiagnostics m_crashDiagnostics;
     AppDelegate m_delegate;
 };

@@ -37,7 +37,7 @@ QString updateFeed()
 }
 QString serviceBaseUrl()
 {
-    return fromEnvOr("TOVANELLE_SERVICE_URL", TOVANELLE_CFG_SERVICE_URL);
+    return fromEnvOr("TOVANELLE_SERVICE_ORIGIN", TOVANELLE_CFG_SERVICE_URL);
 }
 QString productPage()
 {

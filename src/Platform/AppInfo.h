@@ -3,7 +3,7 @@
 #include <QString>
 
 // The application's own constants, fixed at build time. The update feed and the service origin may be
-// overridden by the environment (TOVANELLE_UPDATE_FEED, TOVANELLE_SERVICE_URL) so tests can point them
+// overridden by the environment (TOVANELLE_UPDATE_FEED, TOVANELLE_SERVICE_ORIGIN) so tests can point them
 // at a local server.
 namespace AppInfo {
 QString bundleIdentifier();

@@ -45,6 +45,10 @@ QString appSupportDir()
 {
     return dataHome() + QLatin1Char('/') + AppInfo::bundleIdentifier();
 }
+QString crashDir()
+{
+    return appSupportDir() + QStringLiteral("/crashes");
+}
 QString companionDir()
 {
     return dataHome() + QStringLiteral("/Quenbyhurst");

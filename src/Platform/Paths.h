@@ -11,6 +11,7 @@ QString runtimeDir();    // $XDG_RUNTIME_DIR, or a private folder under /tmp
 QString historyDir();    // dataHome/Tovanelle
 QString appSupportDir(); // dataHome/<bundle id>
 QString companionDir();  // dataHome/Quenbyhurst
+QString crashDir();      // appSupportDir/crashes
 QString defaultsFile();  // configHome/<bundle id>/defaults.json
 
 // Creates the folder and its parents; the folder itself gets mode 0700. Returns false on failure.

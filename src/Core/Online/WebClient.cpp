@@ -1,0 +1,109 @@
+#include "Core/Online/WebClient.h"
+
+#include "Platform/SystemLog.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+void deliver(QObject* context, WebClient::Done done, WebReply reply)
+{
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done), reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
+}
+} // namespace
+
+class WebClient::Worker final : public QObject {
+public:
+    void start(const QUrl& url, const WebRequest& request, QPointer<QObject> context, Done done)
+    {
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+
+        QNetworkRequest http(url);
+        // A redirect is an answer like any other: following it could carry the token elsewhere.
+        http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!request.bearerToken.isEmpty())
+            http.setRawHeader("Authorization", "Bearer " + request.bearerToken.toUtf8());
+        QByteArray body;
+        if (request.body) {
+            http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            body = QJsonDocument(*request.body).toJson(QJsonDocument::Compact);
+        }
+        QNetworkReply* reply = request.body ? m_network->sendCustomRequest(http, request.method, body)
+                                            : m_network->sendCustomRequest(http, request.method);
+
+        // The whole exchange has the time-out, not each pause in it: a server that trickles is cut off too.
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+            reply->setProperty("timedOut", true);
+            reply->abort();
+        });
+        timer->start(request.timeoutMs);
+
+        QObject::connect(reply, &QNetworkReply::finished, this, [reply, context, done = std::move(done)] {
+            reply->deleteLater();
+            WebReply result;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (reply->property("timedOut").toBool()) {
+                result.outcome = WebReply::Outcome::timedOut;
+            } else if (status.isValid()) {
+                result.status = status.toInt();
+                result.outcome = WebReply::outcomeOf(result.status);
+                result.body = reply->readAll();
+            } else {
+                result.outcome = WebReply::Outcome::network;
+            }
+            if (context)
+                deliver(context.data(), done, std::move(result));
+        });
+    }
+
+private:
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+WebClient::WebClient(ServiceOrigin origin) : m_origin(std::move(origin)), m_worker(new Worker)
+{
+    if (!m_origin.usable())
+        SystemLog::write(QStringLiteral("Tovanelle: nothing is sent to the web service: %1").arg(m_origin.refusal()));
+    m_thread.setObjectName(QStringLiteral("WebClient"));
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+WebClient::~WebClient()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+WebClient& WebClient::shared()
+{
+    // Kept past the end of main: statistics are flushed while the application object goes away.
+    static WebClient* client = new WebClient(ServiceOrigin::configured());
+    return *client;
+}
+
+void WebClient::send(const WebRequest& request, QObject* context, Done done)
+{
+    if (!m_origin.usable()) {
+        WebReply refused;
+        refused.outcome = WebReply::Outcome::refused;
+        deliver(context, std::move(done), std::move(refused));
+        return;
+    }
+    const QUrl url = m_origin.endpoint(request.path);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, url, request, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+            worker->start(url, request, context, std::move(done));
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,198 @@
+#include "Core/Online/WebClient.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeWebService.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Outcome = WebReply::Outcome;
+
+// Sends one request and waits for its reply on this thread.
+struct Exchange {
+    std::optional<WebReply> reply;
+    QThread* deliveredOn = nullptr;
+    bool deliveredInsideSend = false;
+    bool sending = false;
+
+    void run(WebClient& client, const WebRequest& request, QObject* context)
+    {
+        sending = true;
+        client.send(request, context, [this](const WebReply& r) {
+            reply = r;
+            deliveredOn = QThread::currentThread();
+            deliveredInsideSend = sending;
+        });
+        sending = false;
+    }
+    bool wait(int timeoutMs = 5000)
+    {
+        return EventLoop::waitUntil([this] { return reply.has_value(); }, timeoutMs);
+    }
+};
+
+WebRequest post(const QString& path, const QJsonObject& body, const QString& token = {})
+{
+    WebRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.body = body;
+    r.bearerToken = token;
+    r.timeoutMs = 5000;
+    return r;
+}
+
+class WebClientTest : public ::testing::Test {
+protected:
+    FakeWebService fake;
+    WebClient client{ServiceOrigin(fake.origin())};
+    QObject context;
+};
+
+TEST_F(WebClientTest, PostsCompactJsonWithBearerAndAnswersOnTheCallersThread)
+{
+    fake.setAnswer("/api/app/token", {200, R"({"token":"abc","email":"a@b.c"})"});
+    Exchange x;
+    x.run(client,
+          post(QStringLiteral("/api/app/token"), {{u"code"_s, u"c1"_s}, {u"list"_s, QJsonArray{1, 2}}}, u"tok"_s),
+          &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_FALSE(x.deliveredInsideSend);
+    EXPECT_EQ(x.deliveredOn, QThread::currentThread());
+    EXPECT_EQ(x.reply->outcome, Outcome::success);
+    EXPECT_EQ(x.reply->status, 200);
+    EXPECT_EQ(x.reply->object().value(u"token"_s).toString(), u"abc"_s);
+
+    const auto requests = fake.requests("/api/app/token");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok");
+    EXPECT_EQ(requests[0].body, R"({"code":"c1","list":[1,2]})");
+}
+
+TEST_F(WebClientTest, NoTokenNoAuthorizationNoBodyNoContentType)
+{
+    Exchange x;
+    WebRequest get;
+    get.path = QStringLiteral("/api/me");
+    x.run(client, get, &context);
+    ASSERT_TRUE(x.wait());
+    const auto requests = fake.requests("/api/me");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_FALSE(requests[0].hasHeader("Authorization"));
+    EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
+    EXPECT_TRUE(requests[0].body.isEmpty());
+}
+
+TEST_F(WebClientTest, StatusesMapToOutcomes)
+{
+    const struct {
+        int status;
+        Outcome outcome;
+    } cases[] = {{200, Outcome::success},      {204, Outcome::success},  {299, Outcome::success},
+                 {401, Outcome::unauthorized}, {409, Outcome::conflict}, {404, Outcome::http},
+                 {400, Outcome::http},         {500, Outcome::http},     {503, Outcome::http}};
+    for (const auto& c : cases) {
+        fake.setAnswer("/api/status", {c.status, "{}"});
+        Exchange x;
+        x.run(client, post(QStringLiteral("/api/status"), {}), &context);
+        ASSERT_TRUE(x.wait()) << c.status;
+        EXPECT_EQ(x.reply->status, c.status);
+        EXPECT_EQ(x.reply->outcome, c.outcome) << c.status;
+    }
+}
+
+TEST_F(WebClientTest, ARedirectIsNotFollowed)
+{
+    FakeWebService::Answer redirect{302, "{}"};
+    redirect.headers.append({QByteArray("Location"), (fake.origin() + u"/elsewhere"_s).toUtf8()});
+    fake.setAnswer("/api/me", redirect);
+    Exchange x;
+    WebRequest get;
+    get.path = QStringLiteral("/api/me");
+    get.bearerToken = QStringLiteral("secret");
+    x.run(client, get, &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.reply->status, 302);
+    EXPECT_EQ(x.reply->outcome, Outcome::http);
+    EXPECT_TRUE(fake.requests("/elsewhere").isEmpty());
+}
+
+TEST_F(WebClientTest, AServiceThatNeverAnswersTimesOut)
+{
+    fake.setAnswer("/api/improve", FakeWebService::Answer::silent());
+    WebRequest r = post(QStringLiteral("/api/improve"), {});
+    r.timeoutMs = 300;
+    Exchange x;
+    x.run(client, r, &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.reply->outcome, Outcome::timedOut);
+    EXPECT_EQ(x.reply->status, 0);
+}
+
+TEST_F(WebClientTest, RequestsGoOutWhileTheCallersThreadIsBlocked)
+{
+    Exchange x;
+    x.run(client, post(QStringLiteral("/api/crash"), {{u"k"_s, 1}}), &context);
+    // No event loop runs here: the request must be made on another thread.
+    const QDeadlineTimer deadline(5000);
+    while (fake.requests("/api/crash").isEmpty() && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_EQ(fake.requests("/api/crash").size(), 1);
+    EXPECT_FALSE(x.reply.has_value());
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.reply->outcome, Outcome::success);
+}
+
+TEST_F(WebClientTest, NoCallbackOnceTheContextIsGone)
+{
+    fake.setAnswer("/api/slow", {200, "{}", 300});
+    auto gone = std::make_unique<QObject>();
+    Exchange x;
+    x.run(client, post(QStringLiteral("/api/slow"), {}), gone.get());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/slow").isEmpty(); }));
+    gone.reset();
+    EventLoop::spin(600);
+    EXPECT_FALSE(x.reply.has_value());
+}
+
+TEST(WebClient, NoServiceListeningIsANetworkFailure)
+{
+    quint16 port;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    WebClient client{ServiceOrigin(QStringLiteral("http://127.0.0.1:%1").arg(port))};
+    QObject context;
+    Exchange x;
+    x.run(client, post(QStringLiteral("/api/improve"), {}), &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.reply->outcome, Outcome::network);
+    EXPECT_EQ(x.reply->status, 0);
+}
+
+TEST(WebClient, ARefusedOriginAnswersRefusedWithoutSending)
+{
+    WebClient client{ServiceOrigin(QStringLiteral("http://tovanelle.example"))};
+    QObject context;
+    Exchange x;
+    x.run(client, post(QStringLiteral("/api/improve"), {}), &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_FALSE(x.deliveredInsideSend);
+    EXPECT_EQ(x.reply->outcome, Outcome::refused);
+}
+} // namespace

@@ -1,0 +1,141 @@
+#include "Platform/Posix/PosixCrashDiagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <utime.h>
+
+namespace {
+void crashInto(const QString& folder, const char* mode)
+{
+    const QByteArray program = QByteArrayLiteral(TOVANELLE_CRASH_HELPER);
+    const QByteArray dir = QFile::encodeName(folder);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(dir.constData()), const_cast<char*>(mode),
+                    nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+class RecordingSubscriber : public CrashDiagnostics::Subscriber {
+public:
+    void didReceive(const QList<DiagnosticPayload>& payloads) override
+    {
+        const std::lock_guard lock(mutex);
+        deliveries.append(payloads);
+        thread = std::this_thread::get_id();
+    }
+    std::mutex mutex;
+    QList<QList<DiagnosticPayload>> deliveries;
+    std::thread::id thread;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+TEST(PosixCrashDiagnostics, EarlierCrashesAreDeliveredOnceOffTheMainThreadAndThenRemoved)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("crashes"));
+    crashInto(folder, "null-write");
+    crashInto(folder, "abort");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    RecordingSubscriber subscriber;
+    {
+        PosixCrashDiagnostics diagnostics(folder);
+        diagnostics.addSubscriber(&subscriber);
+    }
+    ASSERT_EQ(subscriber.deliveries.size(), 1);
+    ASSERT_EQ(subscriber.deliveries.first().size(), 1);
+    const QList<CrashDiagnostic> crashes = subscriber.deliveries.first().first().crashDiagnostics;
+    ASSERT_EQ(crashes.size(), 2);
+    QList<int> signals_{*crashes[0].signal, *crashes[1].signal};
+    std::sort(signals_.begin(), signals_.end());
+    EXPECT_EQ(signals_, (QList<int>{SIGABRT, SIGSEGV}));
+    EXPECT_NE(subscriber.thread, std::this_thread::get_id());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    RecordingSubscriber later;
+    {
+        PosixCrashDiagnostics diagnostics(folder);
+        diagnostics.addSubscriber(&later);
+    }
+    EXPECT_TRUE(later.deliveries.isEmpty());
+}
+
+TEST(PosixCrashDiagnostics, DamagedRecordsAreDiscardedAndTheSoundOneDelivered)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("crashes"));
+    crashInto(folder, "kill-segv");
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile sound(QDir(folder).filePath(written.first()));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray record = sound.readAll();
+    sound.close();
+
+    QByteArray otherSignal = record;
+    otherSignal.replace("\"signal\":11", "\"signal\":999");
+    QByteArray frameWithoutAddress = record;
+    frameWithoutAddress.replace("\"address\":", "\"adress\":");
+    QByteArray oversized = record;
+    oversized.insert(1, "\"padding\":\"" + QByteArray(300 * 1024, 'x') + "\",");
+    const QList<QByteArray> damaged = {
+        record.left(record.size() / 2),
+        record.left(record.size() - 3),
+        QByteArray(),
+        QByteArray("\0\0\0\0", 4),
+        QByteArray("[1,2,3]"),
+        QByteArray(record).replace("\"format\":1", "\"format\":2"),
+        otherSignal,
+        frameWithoutAddress,
+        oversized,
+    };
+    for (qsizetype i = 0; i < damaged.size(); ++i)
+        writeFile(QDir(folder).filePath(QStringLiteral("1000000%1-1.crash").arg(i)), damaged[i]);
+    // A record whose handler never finished, long ago, and one that may still be being written.
+    writeFile(QDir(folder).filePath(QStringLiteral("1000000000-2.part")), record.left(40));
+    const QByteArray stale = QFile::encodeName(QDir(folder).filePath(QStringLiteral("1000000000-2.part")));
+    const utimbuf longAgo{1000000000, 1000000000};
+    ASSERT_EQ(utime(stale.constData(), &longAgo), 0);
+    writeFile(QDir(folder).filePath(QStringLiteral("9999999999-3.part")), record.left(40));
+
+    RecordingSubscriber subscriber;
+    {
+        PosixCrashDiagnostics diagnostics(folder);
+        diagnostics.addSubscriber(&subscriber);
+    }
+    ASSERT_EQ(subscriber.deliveries.size(), 1);
+    const QList<CrashDiagnostic> crashes = subscriber.deliveries.first().first().crashDiagnostics;
+    ASSERT_EQ(crashes.size(), 1);
+    EXPECT_EQ(crashes.first().signal, SIGSEGV);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("9999999999-3.part")});
+}
+
+TEST(PosixCrashDiagnostics, NothingToDeliverCallsNoSubscriber)
+{
+    QTemporaryDir dir;
+    RecordingSubscriber subscriber;
+    {
+        PosixCrashDiagnostics diagnostics(dir.filePath(QStringLiteral("crashes")));
+        diagnostics.addSubscriber(&subscriber);
+    }
+    EXPECT_TRUE(subscriber.deliveries.isEmpty());
+}
