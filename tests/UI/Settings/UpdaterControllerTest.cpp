@@ -132,6 +132,8 @@ TEST_F(UpdaterControllerTest, AgainstALocalFeed)
         {"older", 200, feed({{"1.0.0", page}}), {}, 1},
         {"malformed", 200, "<rss><channel><item><tov:version>", {}, 1},
         {"not found", 404, feed({{"1.3.0", page}}), {}, 1},
+        // Past 1 MiB the read is given up, whatever the feed would have said.
+        {"too large", 200, feed({{"1.3.0", page}}).replace("<channel>", "<channel>" + QByteArray(2 << 20, ' ')), {}, 1},
     };
     for (const Case& c : cases) {
         server.status = c.status;
@@ -161,11 +163,18 @@ TEST_F(UpdaterControllerTest, ADeclinedOfferOpensNothing)
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
+// Plain http from an address that is not the loopback one is never read. 0.0.0.0 is such an address, yet a
+// connection to it reaches this machine, so a request that should not have been made shows at the local server.
 TEST_F(UpdaterControllerTest, APlainHttpFeedElsewhereIsNeverAsked)
 {
     defaults.setBool(UpdaterController::automaticChecksKey, false);
-    auto updater = make(QUrl(QStringLiteral("http://192.0.2.1/feed.xml")));
+    server.body = feed({{"2.0.0", page}});
+    QUrl elsewhere = server.url();
+    elsewhere.setHost(QStringLiteral("0.0.0.0"));
+    auto updater = make(elsewhere);
     ASSERT_TRUE(check(*updater));
+    EventLoop::spin(200);
+    EXPECT_EQ(server.requests, 0);
     EXPECT_TRUE(offers.isEmpty());
     EXPECT_EQ(upToDate, 1);
 }
