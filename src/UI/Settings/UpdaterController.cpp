@@ -117,14 +117,17 @@ UpdaterController::Presenter UpdaterController::messageBoxes() const
         QMessageBox box(QMessageBox::Information, title(), version(release.versionText));
         box.setInformativeText(release.page.toDisplayString());
         QPushButton* open = box.addButton(QMessageBox::Open);
-        box.addButton(QMessageBox::Cancel);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        // Text only, as the other dialogs here.
+        open->setIcon(QIcon());
+        cancel->setIcon(QIcon());
         box.setDefaultButton(open);
         box.exec();
         return box.clickedButton() == open;
     };
     presenter.upToDate = [title, version] {
         QMessageBox box(QMessageBox::Information, title(), version(AppInfo::shortVersion()));
-        box.addButton(QMessageBox::Ok);
+        box.addButton(QMessageBox::Ok)->setIcon(QIcon());
         box.exec();
     };
     return presenter;
