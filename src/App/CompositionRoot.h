@@ -47,10 +47,10 @@ private:
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
     std::unique_ptr<PaletteController> m_palette;
+    // Only in builds that name an update feed. Before the settings window, which may show it.
+    std::unique_ptr<UpdaterController> m_updater;
     SettingsWindowController m_settingsWindow;
     StatusItemController* m_tray = nullptr;
-    // Only in builds that name an update feed.
-    std::unique_ptr<UpdaterController> m_updater;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;

@@ -15,6 +15,11 @@ SettingsWindowController::SettingsWindowController(SettingsServices services, QO
     connect(m_services.l10n, &L10n::languageChanged, this, &SettingsWindowController::retitle);
 }
 
+SettingsWindowController::~SettingsWindowController()
+{
+    delete m_window.data();
+}
+
 namespace {
 SettingsWindowController* g_shared = nullptr;
 } // namespace

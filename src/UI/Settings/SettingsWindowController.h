@@ -19,6 +19,8 @@ public:
     static constexpr int minimumHeight = 480;
 
     explicit SettingsWindowController(SettingsServices services, QObject* parent = nullptr);
+    // An open window goes with its controller: its panes hold the controller's services.
+    ~SettingsWindowController() override;
     // The one the application registered.
     static SettingsWindowController& shared();
     static void setShared(SettingsWindowController* controller);
