@@ -124,11 +124,6 @@ QString PrivacyTab::builtInListText()
     return SecurityPolicy::builtInExcludedBundlePrefixes().join(QStringLiteral("  ·  "));
 }
 
-QList<ExcludedAppRow*> PrivacyTab::excludedRows() const
-{
-    return m_excluded->findChildren<ExcludedAppRow*>(Qt::FindDirectChildrenOnly);
-}
-
 void PrivacyTab::addApp()
 {
     if (!m_picker)
@@ -192,9 +187,9 @@ void PrivacyTab::rebuildExcluded()
     for (QWidget* widget : old) {
         m_excludedLayout->removeWidget(widget);
         widget->hide();
-        widget->setParent(nullptr);
         widget->deleteLater();
     }
+    m_rows.clear();
     m_empty = nullptr;
     if (m_shownIDs.isEmpty()) {
         m_excludedLayout->addWidget(new RowDivider(m_excluded));
@@ -210,5 +205,6 @@ void PrivacyTab::rebuildExcluded()
         auto* row = new ExcludedAppRow(id, m_catalog.displayName(id).value_or(id), m_icons.icon(id), m_excluded);
         connect(row, &ExcludedAppRow::removeRequested, this, [this, id] { remove(id); });
         m_excludedLayout->addWidget(row);
+        m_rows.append(row);
     }
 }

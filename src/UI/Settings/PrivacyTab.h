@@ -40,7 +40,7 @@ public:
     FooterNote* warning() const { return m_warning; }
     KVPillButton* addButton() const { return m_add; }
     QLabel* emptyText() const { return m_empty; }
-    QList<ExcludedAppRow*> excludedRows() const;
+    const QList<ExcludedAppRow*>& excludedRows() const { return m_rows; }
 
     static QString builtInListText();
 
@@ -76,6 +76,7 @@ private:
     KVPillButton* m_add;
     QWidget* m_excluded;
     QVBoxLayout* m_excludedLayout;
+    QList<ExcludedAppRow*> m_rows;
     QLabel* m_empty = nullptr;
     FooterNote* m_footer;
 };
