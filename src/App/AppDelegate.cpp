@@ -47,6 +47,13 @@ void AppDelegate::applicationWillTerminate()
     if (m_settings.clearOnQuit())
         m_history.clear(true);
     m_history.saveNow();
+    for (const auto& step : m_terminationSteps)
+        step();
+}
+
+void AppDelegate::addTerminationStep(std::function<void()> step)
+{
+    m_terminationSteps.push_back(std::move(step));
 }
 
 void AppDelegate::setPruneIntervalMs(int ms)

@@ -22,6 +22,8 @@ public:
     // Appends a step to the launch.
     void addLaunchStep(std::unique_ptr<LaunchStep> step);
     void addLaunchStep(std::function<void()> step);
+    // Appends work done at quit, after the history is on disk.
+    void addTerminationStep(std::function<void()> step);
 
     // Runs the launch steps once each, in the order added, then starts the hourly prune.
     void applicationDidFinishLaunching();
@@ -34,6 +36,7 @@ private:
     AppSettings& m_settings;
     HistoryStore& m_history;
     std::vector<std::unique_ptr<LaunchStep>> m_launchSteps;
+    std::vector<std::function<void()>> m_terminationSteps;
     QTimer* m_pruneTimer = nullptr;
     int m_pruneIntervalMs = 3600 * 1000;
     bool m_terminated = false;

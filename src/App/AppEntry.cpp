@@ -6,6 +6,7 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
+#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
@@ -51,6 +52,8 @@ int AppEntry::run(int& argc, char** argv)
     // First, so that a crash while starting is recorded too.
     PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
+    // The tester upload sends this process's own messages: keep them from the start.
+    QtProcessLog::shared();
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
     QGuiApplication::setDesktopFileName(AppInfo::bundleIdentifier());
@@ -75,6 +78,10 @@ int AppEntry::run(int& argc, char** argv)
         break;
     }
 
+    // From here on a SIGTERM quits through the event loop, however long building the services takes.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+
     // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
     applyStoredLanguageList(UserDefaults::shared());
     FrameworkLanguage::installOnce();
@@ -84,13 +91,16 @@ int AppEntry::run(int& argc, char** argv)
     g_delegate = &delegate;
     std::atexit(saveAtExit);
 
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     // The session manager may end the session without a quit: have the history on disk first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });
 
+    QObject::connect(&instance, &UrlCallback::urlReceived, &delegate,
+                     [&root](const QString& received) { root.handleGetURLEvent(received); });
+
     delegate.applicationDidFinishLaunching();
+    if (!url.isEmpty())
+        root.handleGetURLEvent(url);
 
     const int status = app.exec();
     delegate.applicationWillTerminate();

@@ -4,12 +4,14 @@
 #include "App/MonitorStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/ImproveReporter.h"
 #include "Core/Online/WebClient.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/Paths.h"
+#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
@@ -17,6 +19,7 @@
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
 #include "UI/Palette/PaletteView.h"
+#include "UI/Settings/CloudAccountService.h"
 #include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
@@ -36,32 +39,46 @@ SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStor
     services.opener = &opener;
     return services;
 }
+
+ImproveReporter& installedUsageSink()
+{
+    ImproveReporter& reporter = ImproveReporter::shared();
+    UsageSink::setShared(&reporter);
+    return reporter;
+}
 } // namespace
 
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_platform(AppCatalog::shared()), m_settings(AppSettings::shared()), m_history(HistoryStore::shared()),
-      m_l10n(L10n::shared()),
+    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
+      m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
       m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts()),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
+      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
       m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
       m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
+      m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
       m_delegate(m_settings, m_history)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
     Permissions::setShared(&m_permissions);
     GlobalHotKey::setShared(&m_hotKey);
+    Keychain::setShared(&m_keychain);
     SettingsWindowController::setShared(&m_settingsWindow);
+    m_settingsWindow.setTester(&m_tester);
     addLaunchSteps();
 }
 
 CompositionRoot::~CompositionRoot()
 {
     SettingsWindowController::setShared(nullptr);
+    CloudSync::setShared(nullptr);
+    CloudAccount::setShared(nullptr);
+    Keychain::setShared(nullptr);
     GlobalHotKey::setShared(nullptr);
     Permissions::setShared(nullptr);
     PasteService::setShared(nullptr);
@@ -96,7 +113,34 @@ void CompositionRoot::addLaunchSteps()
         m_settingsWindow.setUpdater(m_updater.get());
         m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
     });
+    m_delegate.addLaunchStep([this] {
+        m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
+        CloudAccount::setShared(m_account.get());
+        m_account->start();
+    });
+    m_delegate.addLaunchStep([this] {
+        m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(),
+                                             UserDefaults::shared(), m_platform.scheduler);
+        CloudSync::setShared(m_sync.get());
+        m_sync->start();
+        m_accountService = std::make_unique<CloudAccountService>(*m_account, *m_sync);
+        m_settingsWindow.setAccount(m_accountService.get());
+    });
     m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
+    // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
+    m_delegate.addLaunchStep([this] {
+        m_usage.start();
+        m_usage.record(QStringLiteral("app.env"), m_settings.environmentPropsOf());
+    });
+    m_delegate.addLaunchStep([this] { m_tester.start(); });
+    m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
+}
+
+void CompositionRoot::handleGetURLEvent(const QString& url)
+{
+    // Before the launch has made the account there is no sign-in to answer.
+    if (m_account && m_account->handleCallback(url))
+        m_settingsWindow.show(SettingsTab::account);
 }
 
 PaletteController& CompositionRoot::palette()

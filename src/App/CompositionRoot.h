@@ -3,7 +3,11 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Online/CloudAccount.h"
+#include "Core/Online/CloudSync.h"
 #include "Core/Online/CrashReporter.h"
+#include "Core/Online/Keychain.h"
+#include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
@@ -13,10 +17,12 @@
 #include <memory>
 
 class AppSettings;
+class ImproveReporter;
 class HistoryStore;
 class L10n;
 class PaletteController;
 class StatusItemController;
+class CloudAccountService;
 class UpdaterController;
 
 // The one place that wires the application: builds the platform implementations once, hands them to the
@@ -30,6 +36,9 @@ public:
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
     AppDelegate& delegate() { return m_delegate; }
+    // A URL the application is asked to open (the browser's sign-in callback): from the command line or
+    // handed over by a second instance.
+    void handleGetURLEvent(const QString& url);
 
 private:
     void addLaunchSteps();
@@ -38,6 +47,8 @@ private:
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Installed as the usage sink before anything that records takes the sink.
+    ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
@@ -46,6 +57,12 @@ private:
     PasteService m_paste;
     Permissions m_permissions;
     GlobalHotKey m_hotKey;
+    Keychain m_keychain;
+    // Made by their launch steps; the account reads its state from the keychain when it is made.
+    std::unique_ptr<CloudAccount> m_account;
+    std::unique_ptr<CloudSync> m_sync;
+    // The account pane's view of the two, made with them.
+    std::unique_ptr<CloudAccountService> m_accountService;
     std::unique_ptr<PaletteController> m_palette;
     // Only in builds that name an update feed. Before the settings window, which may show it.
     std::unique_ptr<UpdaterController> m_updater;
@@ -54,5 +71,6 @@ private:
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
+    TesterMode m_tester;
     AppDelegate m_delegate;
 };

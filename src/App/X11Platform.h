@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Qt/QtKeychainBackend.h"
 #include "Platform/Qt/QtUrlOpener.h"
 #include "Platform/Qt/TimerScheduler.h"
 #include "Platform/X11/X11AccessTrust.h"
@@ -26,4 +27,5 @@ struct X11Platform {
     X11KeyGrabber keyGrabber;
     X11AccessTrust trust;
     QtUrlOpener urlOpener;
+    QtKeychainBackend keychain;
 };

@@ -104,6 +104,18 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     EXPECT_EQ(historyOnDisk().size(), 1);
 }
 
+TEST_F(AppDelegateTest, TerminationStepsRunOnceAfterTheHistoryIsOnDisk)
+{
+    history.ingest(textCapture(QStringLiteral("unsaved yet")));
+    AppDelegate delegate(settings.settings(), history);
+    QList<qsizetype> onDiskAtStep;
+    delegate.addTerminationStep([&] { onDiskAtStep << historyOnDisk().size(); });
+    delegate.addTerminationStep([&] { onDiskAtStep << -1; });
+    delegate.applicationWillTerminate();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(onDiskAtStep, (QList<qsizetype>{1, -1}));
+}
+
 TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
 {
     for (int i = 0; i < 5; ++i) {
