@@ -1,22 +1,27 @@
 #pragma once
 
+#include "Platform/Scheduler.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AppSettings;
 class HistoryStore;
 class LaunchStep;
-class QTimer;
 
 // Owns the start-up order, the hourly prune and the work done at quit. Each subsystem takes part in the
 // launch through a LaunchStep that the composition root adds, in the order the steps are to run.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(AppSettings& settings, HistoryStore& history, QObject* parent = nullptr);
+    static constexpr int kPruneIntervalMs = 3600 * 1000;
+
+    // The hourly prune runs on scheduler.
+    AppDelegate(AppSettings& settings, HistoryStore& history, Scheduler& scheduler, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Appends a step to the launch.
@@ -30,14 +35,14 @@ public:
     // Clears (when asked) and writes the history at once. Runs once, however many ways quitting is reported.
     void applicationWillTerminate();
 
-    void setPruneIntervalMs(int ms); // tests shorten the hour
-
 private:
+    void pruneLater();
+
     AppSettings& m_settings;
     HistoryStore& m_history;
     std::vector<std::unique_ptr<LaunchStep>> m_launchSteps;
     std::vector<std::function<void()>> m_terminationSteps;
-    QTimer* m_pruneTimer = nullptr;
-    int m_pruneIntervalMs = 3600 * 1000;
+    Scheduler& m_scheduler;
+    std::optional<Scheduler::TaskID> m_prune;
     bool m_terminated = false;
 };

@@ -8,6 +8,7 @@
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Qt/QuitSignals.h"
+#include "Platform/Qt/TimerScheduler.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
@@ -62,7 +63,9 @@ int AppEntry::run(int& argc, char** argv)
 
     // A second instance hands over before it writes anything of its own.
     const QString url = urlArgument(QCoreApplication::arguments());
-    UrlCallback instance;
+    // Before the composition root, which registers the main scheduler: the instance server has its own.
+    TimerScheduler instanceScheduler;
+    UrlCallback instance(instanceScheduler);
     switch (instance.listen()) {
     case UrlCallback::Listen::listening:
         break;

@@ -53,15 +53,27 @@ ImproveReporter& installedUsageSink()
 CompositionRoot::CompositionRoot()
     : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
       m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
-      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, UsageSink::shared()),
+      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
+                UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
-              m_monitor.ignoredChangeCounts()),
+              m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
       m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
+      m_bridge(QuenbyBridge::Dependencies{
+          .history = m_history,
+          .l10n = m_l10n,
+          .clock = Clock::system(),
+          .scheduler = m_platform.scheduler,
+          .socketPath = Paths::companionDir() + QStringLiteral("/bridge.sock"),
+          .appID = AppInfo::bundleIdentifier(),
+          .confirm = [this](const ClipItem& item, bool copyOverride,
+                            bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
+          .showPalette = [this](const QString& trigger) { palette().show(trigger); },
+      }),
       m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
       m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
-      m_delegate(m_settings, m_history)
+      m_delegate(m_settings, m_history, m_platform.scheduler)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
@@ -104,6 +116,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_bridge.start(); });
     m_delegate.addLaunchStep([this] {
         if (!UpdaterController::hasFeed())
             return;
@@ -167,7 +180,7 @@ PaletteController& CompositionRoot::palette()
         .visibleFrame = {},
         .makeContent =
             [this](PaletteModel& model) {
-                auto* view = new PaletteView(model, m_l10n, m_settings, m_history);
+                auto* view = new PaletteView(model, m_l10n, m_settings, m_history, m_platform.scheduler);
                 // A double click picks with the stored choices, no overrides.
                 QObject::connect(view, &PaletteView::confirmRequested, view,
                                  [this](const ClipItem& item) { m_palette->confirm(item, false, false); });

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Companion/QuenbyBridge.h"
 #include "Core/Online/CloudAccount.h"
 #include "Core/Online/CloudSync.h"
 #include "Core/Online/CrashReporter.h"
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<UpdaterController> m_updater;
     SettingsWindowController m_settingsWindow;
     StatusItemController* m_tray = nullptr;
+    QuenbyBridge m_bridge;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
