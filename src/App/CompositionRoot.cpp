@@ -2,6 +2,7 @@
 
 #include "App/HotKeyStep.h"
 #include "App/MonitorStep.h"
+#include "App/OnboardingStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
 #include "Core/Online/ImproveReporter.h"
@@ -16,6 +17,7 @@
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
 #include "UI/Controls/QuitShortcut.h"
+#include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
 #include "UI/Palette/PaletteView.h"
@@ -111,11 +113,15 @@ void CompositionRoot::addLaunchSteps()
                                               }};
         // Lives for the whole run, like the other services; never torn down behind the platform's back.
         m_tray = new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
+        m_tray->setOnShowOnboarding([this] { onboarding().show(false); });
         m_tray->setShowSettings([this] { m_settingsWindow.show(); });
     });
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep(std::make_unique<OnboardingStep>(
+        m_settings, [this] { return m_permissions.isTrusted(); },
+        [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
     m_delegate.addLaunchStep([this] { m_bridge.start(); });
     m_delegate.addLaunchStep([this] {
         if (!UpdaterController::hasFeed())
@@ -147,6 +153,13 @@ void CompositionRoot::addLaunchSteps()
     });
     m_delegate.addLaunchStep([this] { m_tester.start(); });
     m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
+}
+
+OnboardingWindowController& CompositionRoot::onboarding()
+{
+    if (!m_onboarding)
+        m_onboarding = std::make_unique<OnboardingWindowController>(m_settings, m_l10n, m_permissions);
+    return *m_onboarding;
 }
 
 void CompositionRoot::handleGetURLEvent(const QString& url)

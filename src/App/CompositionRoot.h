@@ -21,6 +21,7 @@ class AppSettings;
 class ImproveReporter;
 class HistoryStore;
 class L10n;
+class OnboardingWindowController;
 class PaletteController;
 class StatusItemController;
 class CloudAccountService;
@@ -45,6 +46,8 @@ private:
     void addLaunchSteps();
     // Made on first use: its model reads the whole history.
     PaletteController& palette();
+    // Made on first use: at launch when the onboarding opens, else from the tray's guide item.
+    OnboardingWindowController& onboarding();
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
@@ -70,6 +73,7 @@ private:
     SettingsWindowController m_settingsWindow;
     StatusItemController* m_tray = nullptr;
     QuenbyBridge m_bridge;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
