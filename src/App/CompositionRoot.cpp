@@ -16,14 +16,33 @@
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
+#include "UI/Controls/AppIconCache.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
 #include "UI/Palette/PaletteView.h"
+#include "UI/Settings/CloudAccountService.h"
+#include "UI/Settings/SettingsRouter.h"
+#include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
 
 namespace {
+SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
+                                  UrlOpener& opener)
+{
+    SettingsServices services;
+    services.settings = &settings;
+    services.l10n = &l10n;
+    services.router = &SettingsRouter::shared();
+    services.history = &history;
+    services.permissions = &permissions;
+    services.catalog = &AppCatalog::shared();
+    services.icons = &AppIconCache::shared();
+    services.opener = &opener;
+    return services;
+}
+
 ImproveReporter& installedUsageSink()
 {
     ImproveReporter& reporter = ImproveReporter::shared();
@@ -59,6 +78,7 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
           .l10n = m_l10n,
@@ -79,11 +99,14 @@ CompositionRoot::CompositionRoot()
     Permissions::setShared(&m_permissions);
     GlobalHotKey::setShared(&m_hotKey);
     Keychain::setShared(&m_keychain);
+    SettingsWindowController::setShared(&m_settingsWindow);
+    m_settingsWindow.setTester(&m_tester);
     addLaunchSteps();
 }
 
 CompositionRoot::~CompositionRoot()
 {
+    SettingsWindowController::setShared(nullptr);
     CloudSync::setShared(nullptr);
     CloudAccount::setShared(nullptr);
     Keychain::setShared(nullptr);
@@ -106,8 +129,9 @@ void CompositionRoot::addLaunchSteps()
                                                   this->palette().confirm(item, copyOverride, plainOverride);
                                               }};
         // Lives for the whole run, like the other services; never torn down behind the platform's back.
-        auto* tray = new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
-        tray->setOnShowOnboarding([this] { onboarding().show(false); });
+        m_tray = new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
+        m_tray->setOnShowOnboarding([this] { onboarding().show(false); });
+        m_tray->setShowSettings([this] { m_settingsWindow.show(); });
     });
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
@@ -116,6 +140,15 @@ void CompositionRoot::addLaunchSteps()
         m_settings, [this] { return m_permissions.isTrusted(); },
         [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
     m_delegate.addLaunchStep([this] { m_bridge.start(); });
+    m_delegate.addLaunchStep([this] {
+        if (!UpdaterController::hasFeed())
+            return;
+        m_updater =
+            std::make_unique<UpdaterController>(QUrl(AppInfo::updateFeed()), AppInfo::shortVersion(),
+                                                UserDefaults::shared(), m_l10n, m_platform.urlOpener, Clock::system());
+        m_settingsWindow.setUpdater(m_updater.get());
+        m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
+    });
     m_delegate.addLaunchStep([this] {
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
@@ -126,6 +159,8 @@ void CompositionRoot::addLaunchSteps()
                                              UserDefaults::shared(), m_platform.scheduler);
         CloudSync::setShared(m_sync.get());
         m_sync->start();
+        m_accountService = std::make_unique<CloudAccountService>(*m_account, *m_sync);
+        m_settingsWindow.setAccount(m_accountService.get());
     });
     m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
     // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
@@ -147,8 +182,8 @@ OnboardingWindowController& CompositionRoot::onboarding()
 void CompositionRoot::handleGetURLEvent(const QString& url)
 {
     // Before the launch has made the account there is no sign-in to answer.
-    if (m_account)
-        m_account->handleCallback(url);
+    if (m_account && m_account->handleCallback(url))
+        m_settingsWindow.show(SettingsTab::account);
 }
 
 PaletteController& CompositionRoot::palette()

@@ -13,6 +13,7 @@
 #include "Core/Permissions.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
+#include "UI/Settings/SettingsWindowController.h"
 
 #include <memory>
 
@@ -22,6 +23,9 @@ class HistoryStore;
 class L10n;
 class OnboardingWindowController;
 class PaletteController;
+class StatusItemController;
+class CloudAccountService;
+class UpdaterController;
 
 // The one place that wires the application: builds the platform implementations once, hands them to the
 // services as constructor arguments, registers the services their shared() accessors return, and adds
@@ -61,7 +65,13 @@ private:
     // Made by their launch steps; the account reads its state from the keychain when it is made.
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudSync> m_sync;
+    // The account pane's view of the two, made with them.
+    std::unique_ptr<CloudAccountService> m_accountService;
     std::unique_ptr<PaletteController> m_palette;
+    // Only in builds that name an update feed. Before the settings window, which may show it.
+    std::unique_ptr<UpdaterController> m_updater;
+    SettingsWindowController m_settingsWindow;
+    StatusItemController* m_tray = nullptr;
     QuenbyBridge m_bridge;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     CrashReporter m_crashReporter;

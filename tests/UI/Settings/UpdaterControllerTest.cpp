@@ -1,0 +1,207 @@
+#include "UI/Settings/UpdaterController.h"
+#include "Core/Online/UpdateChecker.h"
+#include "Core/Online/UpdateFeed.h"
+#include "Platform/UserDefaults.h"
+#include "Support/L10n.h"
+#include "support/EventLoop.h"
+#include "support/LocalHttpServer.h"
+#include "support/ManualClock.h"
+#include "support/RecordingUrlOpener.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray feed(const QList<QPair<QByteArray, QByteArray>>& items)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\" "
+                     "xmlns:tov=\"https://tovanelle.app/ns/update\"><channel><title>Tovanelle</title>";
+    for (const auto& [version, link] : items)
+        xml += "<item><title>Tovanelle " + version + "</title><link>" + link + "</link><tov:version>" + version +
+               "</tov:version></item>";
+    return xml + "</channel></rss>";
+}
+
+const QByteArray page = "https://tovanelle.app/download";
+
+} // namespace
+
+TEST(UpdateFeedTest, OffersOnlyANewerWellFormedRelease)
+{
+    struct Case {
+        const char* name;
+        QByteArray document;
+        std::optional<QString> offered;
+    };
+    const Case cases[] = {
+        {"newer", feed({{"1.3.0", page}}), QStringLiteral("1.3.0")},
+        {"same", feed({{"1.2.0", page}}), std::nullopt},
+        {"older", feed({{"1.1.9", page}}), std::nullopt},
+        {"same with fewer parts", feed({{"1.2", page}}), std::nullopt},
+        {"newest of several, in any order", feed({{"1.2.1", page}, {"1.10.0", page}, {"1.9.0", page}}),
+         QStringLiteral("1.10.0")},
+        {"a suffix is no plain version", feed({{"1.3.0-beta", page}}), std::nullopt},
+        {"a page over http", feed({{"1.3.0", "http://tovanelle.app/download"}}), std::nullopt},
+        {"a page of another scheme", feed({{"1.3.0", "javascript:alert(1)"}}), std::nullopt},
+        {"a bad item skipped, a good one kept", feed({{"9.0.0", "ftp://x/"}, {"1.4.0", page}}),
+         QStringLiteral("1.4.0")},
+        {"no version", "<rss><channel><item><link>" + page + "</link></item></channel></rss>", std::nullopt},
+        {"cut short", feed({{"1.3.0", page}}).left(150), std::nullopt},
+        {"not rss", "<html><body>1.3.0</body></html>", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"not xml", "{\"version\": \"9.9.9\"}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<UpdateRelease> offer = UpdateFeed::offer(c.document, QStringLiteral("1.2.0"));
+        EXPECT_EQ(offer ? std::optional<QString>(offer->versionText) : std::nullopt, c.offered) << c.name;
+        if (offer) {
+            EXPECT_EQ(offer->page, QUrl(QString::fromLatin1(page))) << c.name;
+        }
+    }
+    EXPECT_EQ(UpdateFeed::offer(feed({{"1.3.0", page}}), QStringLiteral("dev")), std::nullopt);
+}
+
+TEST(UpdateFeedTest, FeedsAreReadOverHttpsOrFromThisMachineOnly)
+{
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://tovanelle.app/appcast.xml", true},
+        {"http://tovanelle.app/appcast.xml", false},
+        {"http://127.0.0.1:8080/feed", true},
+        {"http://localhost/feed", true},
+        {"http://[::1]:9/feed", true},
+        {"http://10.0.0.1/feed", false},
+        {"file:///etc/passwd", false},
+        {"ftp://tovanelle.app/feed", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateFeed::acceptableSource(QUrl(QString::fromLatin1(c.url))), c.accepted) << c.url;
+}
+
+class UpdaterControllerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<UpdaterController> make(const QUrl& url, const QString& version = QStringLiteral("1.2.0"))
+    {
+        UpdaterController::Presenter presenter;
+        presenter.offer = [this](const UpdateRelease& release) {
+            offers.append(release.versionText);
+            return openPage;
+        };
+        presenter.upToDate = [this] { ++upToDate; };
+        return std::make_unique<UpdaterController>(url, version, defaults, l10n, opener, clock, presenter);
+    }
+    // Runs one user-initiated check to its end.
+    bool check(UpdaterController& updater)
+    {
+        bool done = false;
+        QObject::connect(&updater, &UpdaterController::checkFinished, [&] { done = true; });
+        updater.checkForUpdates();
+        return EventLoop::waitUntil([&] { return done; }, 10000);
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
+    RecordingUrlOpener opener;
+    ManualClock clock;
+    LocalHttpServer server;
+    QStringList offers;
+    int upToDate = 0;
+    bool openPage = true;
+};
+
+TEST_F(UpdaterControllerTest, AgainstALocalFeed)
+{
+    defaults.setBool(UpdaterController::automaticChecksKey, false);
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        QStringList offered;
+        int upToDateAnswers;
+    };
+    const Case cases[] = {
+        {"newer", 200, feed({{"1.3.0", page}}), {QStringLiteral("1.3.0")}, 0},
+        {"same", 200, feed({{"1.2.0", page}}), {}, 1},
+        {"older", 200, feed({{"1.0.0", page}}), {}, 1},
+        {"malformed", 200, "<rss><channel><item><tov:version>", {}, 1},
+        {"not found", 404, feed({{"1.3.0", page}}), {}, 1},
+        // Past 1 MiB the read is given up, whatever the feed would have said.
+        {"too large", 200, feed({{"1.3.0", page}}).replace("<channel>", "<channel>" + QByteArray(2 << 20, ' ')), {}, 1},
+    };
+    for (const Case& c : cases) {
+        server.status = c.status;
+        server.body = c.body;
+        offers.clear();
+        upToDate = 0;
+        opener.opened.clear();
+        auto updater = make(server.url());
+        const int before = server.requests;
+        ASSERT_TRUE(check(*updater)) << c.name;
+        EXPECT_EQ(server.requests, before + 1) << c.name;
+        EXPECT_EQ(offers, c.offered) << c.name;
+        EXPECT_EQ(upToDate, c.upToDateAnswers) << c.name;
+        EXPECT_EQ(opener.opened, c.offered.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(QString::fromLatin1(page))})
+            << c.name;
+    }
+}
+
+TEST_F(UpdaterControllerTest, ADeclinedOfferOpensNothing)
+{
+    defaults.setBool(UpdaterController::automaticChecksKey, false);
+    server.body = feed({{"2.0.0", page}});
+    openPage = false;
+    auto updater = make(server.url());
+    ASSERT_TRUE(check(*updater));
+    EXPECT_EQ(offers, QStringList{QStringLiteral("2.0.0")});
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+// Plain http from an address that is not the loopback one is never read. 0.0.0.0 is such an address, yet a
+// connection to it reaches this machine, so a request that should not have been made shows at the local server.
+TEST_F(UpdaterControllerTest, APlainHttpFeedElsewhereIsNeverAsked)
+{
+    defaults.setBool(UpdaterController::automaticChecksKey, false);
+    server.body = feed({{"2.0.0", page}});
+    QUrl elsewhere = server.url();
+    elsewhere.setHost(QStringLiteral("0.0.0.0"));
+    auto updater = make(elsewhere);
+    ASSERT_TRUE(check(*updater));
+    EventLoop::spin(200);
+    EXPECT_EQ(server.requests, 0);
+    EXPECT_TRUE(offers.isEmpty());
+    EXPECT_EQ(upToDate, 1);
+}
+
+TEST_F(UpdaterControllerTest, AutomaticChecksRunOnceADayAndSilently)
+{
+    server.body = feed({{"1.2.0", page}});
+    // Never checked: at once, and nothing said when nothing is newer.
+    auto updater = make(server.url());
+    EXPECT_TRUE(updater->automaticallyChecksForUpdates());
+    EXPECT_EQ(updater->nextCheckInMs(), 0);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return server.requests == 1; }, 10000));
+    EventLoop::spin(100);
+    EXPECT_EQ(upToDate, 0);
+    EXPECT_EQ(defaults.date(UpdaterController::lastCheckKey), clock.now());
+    EXPECT_EQ(updater->nextCheckInMs(), 24 * 3600 * 1000LL);
+
+    clock.advance(3600);
+    EXPECT_EQ(updater->nextCheckInMs(), 23 * 3600 * 1000LL);
+    // A new run within the day waits for the rest of it.
+    auto again = make(server.url());
+    EventLoop::spin(200);
+    EXPECT_EQ(server.requests, 1);
+    // A clock set back before the last check waits a whole day.
+    clock.setNow(clock.now().addDays(-3));
+    EXPECT_EQ(again->nextCheckInMs(), 24 * 3600 * 1000LL);
+    again->setAutomaticallyChecksForUpdates(false);
+    EXPECT_EQ(again->nextCheckInMs(), std::nullopt);
+    EXPECT_EQ(defaults.boolean(UpdaterController::automaticChecksKey), false);
+}
