@@ -76,7 +76,8 @@ struct MonitorRig {
           loginItem(QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))),
           settings(defaults, loginItem), history(dir.filePath(QStringLiteral("Tovanelle")), settings, Clock::system()),
           catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
-          workspace(catalog, connection), monitor(pasteboard, workspace, settings, history, UsageSink::shared())
+          workspace(catalog, connection),
+          monitor(pasteboard, workspace, settings, history, Scheduler::main(), UsageSink::shared())
     {
         history.waitUntilReady();
         QObject::connect(&history, &HistoryStore::itemsChanged, [this] { ++changes; });

@@ -147,7 +147,7 @@ struct Palette {
         model = std::make_unique<PaletteModel>(*store, clock);
         if (!withView)
             return;
-        view = std::make_unique<PaletteView>(*model, l10n, settings, *store, icons, dates);
+        view = std::make_unique<PaletteView>(*model, l10n, settings, *store, Scheduler::main(), icons, dates);
         view->show();
         view->grab();
     }

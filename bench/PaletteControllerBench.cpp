@@ -1,6 +1,7 @@
 // Opening the palette over a history of 10,000 entries: the model's refresh, the placement and the
 // showing of the panel, as the "ms" property of "palette.open" measures it.
 #include "Core/AppSettings.h"
+#include "Core/HistoryCodec.h"
 #include "Core/HistoryStore.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
@@ -15,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -45,7 +44,7 @@ public:
 
 void writeHistory(const QString& dir, int count, const QDateTime& now)
 {
-    QJsonArray array;
+    QList<ClipItem> items;
     for (int i = 0; i < count; ++i) {
         ClipItem item;
         item.id = QUuid::createUuid();
@@ -54,12 +53,12 @@ void writeHistory(const QString& dir, int count, const QDateTime& now)
         item.byteSize = item.text->toUtf8().size();
         item.pinned = i % 97 == 0;
         item.contentHash = ClipItem::hash(item.kind, item.text, std::nullopt, std::nullopt);
-        array.append(item.toJson());
+        items.append(item);
     }
     QDir().mkpath(dir);
     QFile file(dir + QStringLiteral("/history.json"));
     file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    file.write(HistoryCodec::encode(items));
 }
 
 struct Setup {
@@ -83,7 +82,10 @@ struct Setup {
             .copy = [](const ClipItem&, bool) {},
             .drawSample = [] { return 0; },
             .visibleFrame = {},
-            .makeContent = [this](PaletteModel& model) { return new PaletteView(model, l10n, settings, *history); },
+            .makeContent =
+                [this](PaletteModel& model) {
+                    return new PaletteView(model, l10n, settings, *history, Scheduler::main());
+                },
         });
     }
 

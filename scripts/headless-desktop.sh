@@ -61,12 +61,18 @@ jwm -f "$ROOT/jwmrc" >"$ROOT/jwm.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 
-# The Secret Service, unlocked before any client asks for a secret.
+# The Secret Service, unlocked before any client asks for a secret. In the foreground the daemon is our own
+# child, so its PID is known and it is ended by that PID like everything else started here.
 if command -v gnome-keyring-daemon >/dev/null; then
-    eval "$(printf 'tovanelle-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-    export GNOME_KEYRING_CONTROL
-    kpid=$(pgrep -u "$(id -u)" -n -f 'gnome-keyring-daemon' || true)
-    [ -n "$kpid" ] && PIDS+=("$kpid")
+    export GNOME_KEYRING_CONTROL="$XDG_RUNTIME_DIR/keyring"
+    printf 'tovanelle-test\n' | gnome-keyring-daemon --foreground --unlock --components=secrets \
+        --control-directory="$GNOME_KEYRING_CONTROL" >"$ROOT/keyring.log" 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 1 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+        sleep 0.05
+    done
 fi
 
 [ -z "$KEPT" ] || echo "Headless desktop on DISPLAY=$DISPLAY, data in $KEPT" >&2

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the tests and the history fuzz target with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
 # into build-asan/ (or $ASAN_BUILD_DIR), runs the offscreen tests, then fuzzes the history reader and store
-# for $FUZZ_SECONDS (60) seconds from the seeds in tests/fuzz/corpus. Any finding fails the run.
+# for $FUZZ_SECONDS (60) seconds from the seeds in tests/fuzz/corpus, and the companion's widget message decoder
+# for $WIDGET_FUZZ_SECONDS (30) seconds from tests/fuzz/widget-corpus. Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+WIDGET_FUZZ_SECONDS=${WIDGET_FUZZ_SECONDS:-30}
 start=$SECONDS
 
 BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo scripts/build.sh \
@@ -23,4 +25,10 @@ mkdir -p "$corpus"
 "$BUILD_DIR/tests/fuzz/fuzz_history" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 -artifact_prefix="$BUILD_DIR/" \
     "$corpus" tests/fuzz/corpus
+
+widget_corpus="$BUILD_DIR/fuzz-widget-corpus"
+mkdir -p "$widget_corpus"
+"$BUILD_DIR/tests/fuzz/fuzz_widget_message" -max_total_time="$WIDGET_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    -malloc_limit_mb=512 -max_len=65536 -print_final_stats=1 -artifact_prefix="$BUILD_DIR/widget-" \
+    "$widget_corpus" tests/fuzz/widget-corpus
 echo "Sanitizer pass: $((SECONDS - start)) s"

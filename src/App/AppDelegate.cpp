@@ -5,14 +5,16 @@
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
 
-#include <QTimer>
-
-AppDelegate::AppDelegate(AppSettings& settings, HistoryStore& history, QObject* parent)
-    : QObject(parent), m_settings(settings), m_history(history)
+AppDelegate::AppDelegate(AppSettings& settings, HistoryStore& history, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_settings(settings), m_history(history), m_scheduler(scheduler)
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (m_prune)
+        m_scheduler.cancel(*m_prune);
+}
 
 void AppDelegate::addLaunchStep(std::unique_ptr<LaunchStep> step)
 {
@@ -29,14 +31,16 @@ void AppDelegate::applicationDidFinishLaunching()
     for (const auto& step : m_launchSteps)
         step->launch();
 
-    // The store pruned once when it was made; the timer's first prune comes an hour later.
-    m_pruneTimer = new QTimer(this);
-    m_pruneTimer->setInterval(m_pruneIntervalMs);
-    connect(m_pruneTimer, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_history.prune(); }, Qt::QueuedConnection);
+    // The store pruned once when it was made; the first prune here comes an hour later.
+    pruneLater();
+}
+
+void AppDelegate::pruneLater()
+{
+    m_prune = m_scheduler.after(kPruneIntervalMs, [this] {
+        pruneLater();
+        m_history.prune();
     });
-    m_pruneTimer->start();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -47,11 +51,11 @@ void AppDelegate::applicationWillTerminate()
     if (m_settings.clearOnQuit())
         m_history.clear(true);
     m_history.saveNow();
+    for (const auto& step : m_terminationSteps)
+        step();
 }
 
-void AppDelegate::setPruneIntervalMs(int ms)
+void AppDelegate::addTerminationStep(std::function<void()> step)
 {
-    m_pruneIntervalMs = ms;
-    if (m_pruneTimer)
-        m_pruneTimer->setInterval(ms);
+    m_terminationSteps.push_back(std::move(step));
 }

@@ -6,7 +6,9 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
+#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Qt/QuitSignals.h"
+#include "Platform/Qt/TimerScheduler.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
@@ -51,6 +53,8 @@ int AppEntry::run(int& argc, char** argv)
     // First, so that a crash while starting is recorded too.
     PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
+    // The tester upload sends this process's own messages: keep them from the start.
+    QtProcessLog::shared();
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
     QGuiApplication::setDesktopFileName(AppInfo::bundleIdentifier());
@@ -59,7 +63,9 @@ int AppEntry::run(int& argc, char** argv)
 
     // A second instance hands over before it writes anything of its own.
     const QString url = urlArgument(QCoreApplication::arguments());
-    UrlCallback instance;
+    // Before the composition root, which registers the main scheduler: the instance server has its own.
+    TimerScheduler instanceScheduler;
+    UrlCallback instance(instanceScheduler);
     switch (instance.listen()) {
     case UrlCallback::Listen::listening:
         break;
@@ -75,6 +81,10 @@ int AppEntry::run(int& argc, char** argv)
         break;
     }
 
+    // From here on a SIGTERM quits through the event loop, however long building the services takes.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+
     // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
     applyStoredLanguageList(UserDefaults::shared());
     FrameworkLanguage::installOnce();
@@ -84,8 +94,6 @@ int AppEntry::run(int& argc, char** argv)
     g_delegate = &delegate;
     std::atexit(saveAtExit);
 
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     // The session manager may end the session without a quit: have the history on disk first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [] { HistoryStore::shared().saveNow(); });

@@ -4,12 +4,14 @@
 #include "App/MonitorStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
+#include "Core/Online/ImproveReporter.h"
 #include "Core/Online/WebClient.h"
 #include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/Paths.h"
+#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
@@ -18,18 +20,40 @@
 #include "UI/Palette/PaletteView.h"
 #include "UI/Tray/StatusItemController.h"
 
+namespace {
+ImproveReporter& installedUsageSink()
+{
+    ImproveReporter& reporter = ImproveReporter::shared();
+    UsageSink::setShared(&reporter);
+    return reporter;
+}
+} // namespace
+
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_platform(AppCatalog::shared()), m_settings(AppSettings::shared()), m_history(HistoryStore::shared()),
-      m_l10n(L10n::shared()),
-      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, UsageSink::shared()),
+    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
+      m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
+      m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
+                UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
-              m_monitor.ignoredChangeCounts()),
+              m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_bridge(QuenbyBridge::Dependencies{
+          .history = m_history,
+          .l10n = m_l10n,
+          .clock = Clock::system(),
+          .scheduler = m_platform.scheduler,
+          .socketPath = Paths::companionDir() + QStringLiteral("/bridge.sock"),
+          .appID = AppInfo::bundleIdentifier(),
+          .confirm = [this](const ClipItem& item, bool copyOverride,
+                            bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
+          .showPalette = [this](const QString& trigger) { palette().show(trigger); },
+      }),
       m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
-      m_delegate(m_settings, m_history)
+      m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
+      m_delegate(m_settings, m_history, m_platform.scheduler)
 {
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
@@ -68,6 +92,7 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep([this] { m_bridge.start(); });
     m_delegate.addLaunchStep([this] {
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
@@ -80,6 +105,13 @@ void CompositionRoot::addLaunchSteps()
         m_sync->start();
     });
     m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
+    // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
+    m_delegate.addLaunchStep([this] {
+        m_usage.start();
+        m_usage.record(QStringLiteral("app.env"), m_settings.environmentPropsOf());
+    });
+    m_delegate.addLaunchStep([this] { m_tester.start(); });
+    m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
 }
 
 void CompositionRoot::handleGetURLEvent(const QString& url)
@@ -113,7 +145,7 @@ PaletteController& CompositionRoot::palette()
         .visibleFrame = {},
         .makeContent =
             [this](PaletteModel& model) {
-                auto* view = new PaletteView(model, m_l10n, m_settings, m_history);
+                auto* view = new PaletteView(model, m_l10n, m_settings, m_history, m_platform.scheduler);
                 // A double click picks with the stored choices, no overrides.
                 QObject::connect(view, &PaletteView::confirmRequested, view,
                                  [this](const ClipItem& item) { m_palette->confirm(item, false, false); });

@@ -3,10 +3,12 @@
 #include "App/AppDelegate.h"
 #include "App/X11Platform.h"
 #include "Core/ClipboardMonitor.h"
+#include "Core/Companion/QuenbyBridge.h"
 #include "Core/Online/CloudAccount.h"
 #include "Core/Online/CloudSync.h"
 #include "Core/Online/CrashReporter.h"
 #include "Core/Online/Keychain.h"
+#include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
@@ -15,6 +17,7 @@
 #include <memory>
 
 class AppSettings;
+class ImproveReporter;
 class HistoryStore;
 class L10n;
 class PaletteController;
@@ -41,6 +44,8 @@ private:
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Installed as the usage sink before anything that records takes the sink.
+    ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
@@ -54,8 +59,10 @@ private:
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
+    QuenbyBridge m_bridge;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;
+    TesterMode m_tester;
     AppDelegate m_delegate;
 };

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -12,8 +11,7 @@
 
 #include <optional>
 
-// One history entry. Its JSON record, one element of "history.json", has keys equal to the field names;
-// an optional field without a value is left out.
+// One history entry. HistoryCodec writes and reads it as one record of "history.json".
 struct ClipItem {
     QUuid id;
     ClipKind kind = ClipKind::text;
@@ -43,11 +41,6 @@ struct ClipItem {
     // the paths joined with "\n", fed one after the other with nothing between them.
     static QString hash(ClipKind kind, const std::optional<QString>& text, const std::optional<QByteArray>& imageData,
                         const std::optional<QStringList>& fileURLs);
-
-    QJsonObject toJson() const;
-    // None when a required key is missing, a value has the wrong type, or id, kind or createdAt are not
-    // in their written form.
-    static std::optional<ClipItem> fromJson(const QJsonObject& object);
 
     // The stored forms of the identifier and of a date.
     static QString idString(const QUuid& id);

@@ -75,14 +75,12 @@ std::optional<QByteArray> nonEmpty(std::optional<QByteArray> bytes)
 } // namespace
 
 ClipboardMonitor::ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings,
-                                   HistoryStore& history, UsageSink& sink, QObject* parent)
+                                   HistoryStore& history, Scheduler& scheduler, UsageSink& sink, QObject* parent)
     : QObject(parent), m_pasteboard(pasteboard), m_workspace(workspace), m_settings(settings), m_history(history),
-      m_sink(sink)
+      m_scheduler(scheduler), m_sink(sink)
 {
     // Whatever is on the clipboard already was copied before we looked: never recorded.
     m_lastChangeCount = m_pasteboard.changeCount();
-    m_timer.setInterval(kPollIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ClipboardMonitor::tick, Qt::QueuedConnection);
 }
 
 ClipboardMonitor& ClipboardMonitor::shared()
@@ -99,6 +97,8 @@ void ClipboardMonitor::setShared(ClipboardMonitor* monitor)
 
 ClipboardMonitor::~ClipboardMonitor()
 {
+    if (m_poll)
+        m_scheduler.cancel(*m_poll);
     if (m_reader.joinable())
         m_reader.join();
 }
@@ -120,9 +120,17 @@ void ClipboardMonitor::start()
             QMetaObject::invokeMethod(self.data(), &ClipboardMonitor::tick, Qt::QueuedConnection);
     });
     if (!reports)
-        m_timer.start();
+        pollLater();
     // A copy made before the start (the launch starts once the history has loaded) is read now.
     tick();
+}
+
+void ClipboardMonitor::pollLater()
+{
+    m_poll = m_scheduler.after(kPollIntervalMs, [this] {
+        pollLater();
+        tick();
+    });
 }
 
 void ClipboardMonitor::tick()

@@ -3,13 +3,13 @@
 #include "Core/ClipCapture.h"
 #include "Core/SecurityPolicy.h"
 #include "Platform/RunningApp.h"
+#include "Platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 #include <thread>
@@ -31,9 +31,10 @@ class ClipboardMonitor : public QObject {
 public:
     static constexpr int kPollIntervalMs = 200;
 
-    // sink: where "capture.skipped" goes.
+    // scheduler: the poll's, where the pasteboard cannot report its changes. sink: where "capture.skipped"
+    // goes.
     ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, AppSettings& settings, HistoryStore& history,
-                     UsageSink& sink, QObject* parent = nullptr);
+                     Scheduler& scheduler, UsageSink& sink, QObject* parent = nullptr);
     // Waits for a read in progress (each is bounded in time).
     ~ClipboardMonitor() override;
     // The run's monitor, as registered by the composition root.
@@ -83,17 +84,19 @@ private:
     void finishReading(const Outcome& outcome);
     Outcome readChange(const Change& change);
     void skipped(const QString& reason, const QString& sourceApp);
+    void pollLater();
     UsageSink& sink() const;
 
     Pasteboard& m_pasteboard;
     Workspace& m_workspace;
     AppSettings& m_settings;
     HistoryStore& m_history;
+    Scheduler& m_scheduler;
     UsageSink& m_sink;
 
     bool m_running = false;
     // Only for a pasteboard that cannot report its changes.
-    QTimer m_timer;
+    std::optional<Scheduler::TaskID> m_poll;
     qint64 m_lastChangeCount = 0;
     QSet<qint64> m_ignoredChangeCounts;
 

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMutexLocker>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -38,16 +37,29 @@ bool PasteService::ResumeOnce::claim()
 }
 
 PasteService::PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSettings& settings, KeyInjector& keys,
-                           AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, QObject* parent)
+                           AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_pasteboard(pasteboard), m_history(history), m_settings(settings), m_keys(keys), m_trust(trust),
-      m_ignoredChangeCounts(ignoredChangeCounts)
+      m_ignoredChangeCounts(ignoredChangeCounts), m_scheduler(scheduler)
 {
 }
 
 // A snapshot still reading the pasteboard must end before the pasteboard may go.
 PasteService::~PasteService()
 {
+    for (const Scheduler::TaskID id : std::as_const(m_waiting))
+        m_scheduler.cancel(id);
     m_snapshotPool.waitForDone();
+}
+
+Scheduler::TaskID PasteService::later(int ms, std::function<void()> task)
+{
+    const auto id = std::make_shared<Scheduler::TaskID>();
+    *id = m_scheduler.after(ms, [this, id, task = std::move(task)] {
+        m_waiting.remove(*id);
+        task();
+    });
+    m_waiting.insert(*id);
+    return *id;
 }
 
 PasteService& PasteService::shared()
@@ -89,7 +101,7 @@ void PasteService::pasteWithSnapshot(const std::shared_ptr<Job>& job, std::optio
     const qint64 count = write(job->item, job->plainText, m_settings.restoreClipboardAfterPaste());
     if (m_settings.moveToTopOnPaste())
         m_history.touch(job->item.id);
-    QTimer::singleShot(pasteDelayMs, this, [this, job, snapshot = std::move(snapshot), count] {
+    later(pasteDelayMs, [this, job, snapshot = std::move(snapshot), count] {
         if (!postCmdV()) {
             finish(job, Outcome::copiedOnly);
             return;
@@ -98,7 +110,7 @@ void PasteService::pasteWithSnapshot(const std::shared_ptr<Job>& job, std::optio
             finish(job, Outcome::pasted);
             return;
         }
-        QTimer::singleShot(restoreDelayMs, this, [this, job, snapshot, count] {
+        later(restoreDelayMs, [this, job, snapshot, count] {
             restore(*snapshot, count);
             finish(job, Outcome::pasted);
         });
@@ -204,18 +216,24 @@ void PasteService::snapshotWithDeadline(std::function<void(std::optional<Snapsho
 {
     const auto once = std::make_shared<ResumeOnce>();
     const auto shared = std::make_shared<std::function<void(std::optional<Snapshot>)>>(std::move(deliver));
+    const Scheduler::TaskID deadline = later(snapshotDeadlineMs, [once, shared] {
+        if (once->claim())
+            (*shared)(std::nullopt);
+    });
     // The pool is waited for before this object goes, so the task may use it.
-    m_snapshotPool.start([this, once, shared] {
+    m_snapshotPool.start([this, once, shared, deadline] {
         std::optional<Snapshot> snapshot = m_pasteboard.snapshot(snapshotDeadlineMs);
         if (!once->claim())
             return;
         // Delivered on the main thread; a missing snapshot here is a reader that gave up.
         QMetaObject::invokeMethod(
-            this, [shared, snapshot = std::move(snapshot)] { (*shared)(snapshot); }, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(snapshotDeadlineMs, this, [once, shared] {
-        if (once->claim())
-            (*shared)(std::nullopt);
+            this,
+            [this, shared, deadline, snapshot = std::move(snapshot)] {
+                m_waiting.remove(deadline);
+                m_scheduler.cancel(deadline);
+                (*shared)(snapshot);
+            },
+            Qt::QueuedConnection);
     });
 }
 

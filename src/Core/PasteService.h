@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,9 +53,11 @@ public:
         bool resumed = false;
     };
 
-    // ignoredChangeCounts: the clipboard monitor's set of change counts that are our own.
+    // ignoredChangeCounts: the clipboard monitor's set of change counts that are our own. The pauses and
+    // the snapshot's deadline run on scheduler.
     PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSettings& settings, KeyInjector& keys,
-                 AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, QObject* parent = nullptr);
+                 AccessTrust& trust, QSet<qint64>& ignoredChangeCounts, Scheduler& scheduler,
+                 QObject* parent = nullptr);
     ~PasteService() override;
     // The run's paste engine, as registered by the composition root.
     static PasteService& shared();
@@ -87,6 +90,8 @@ private:
     void snapshotWithDeadline(std::function<void(std::optional<Snapshot>)> deliver);
     bool postCmdV();
     void registerOwnWrite(qint64 count);
+    // Runs task on the scheduler unless this service has gone by then.
+    Scheduler::TaskID later(int ms, std::function<void()> task);
 
     Pasteboard& m_pasteboard;
     HistoryStore& m_history;
@@ -94,6 +99,8 @@ private:
     KeyInjector& m_keys;
     AccessTrust& m_trust;
     QSet<qint64>& m_ignoredChangeCounts;
+    Scheduler& m_scheduler;
+    QSet<Scheduler::TaskID> m_waiting;
 
     QQueue<std::shared_ptr<Job>> m_queue;
     bool m_pasting = false;

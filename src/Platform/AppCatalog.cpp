@@ -45,10 +45,14 @@ void AppCatalog::index()
     QSet<QString> seen; // IDs already decided by an earlier folder, hidden ones included
     for (const QString& dataDir : dataDirs()) {
         const QString root = QDir(dataDir).filePath(QStringLiteral("applications"));
-        QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+        // Matched by hand: a name filter would compile into a regular expression, and with it bring the
+        // regex engine into memory at the palette's first opening.
+        QDirIterator it(root, QDir::Files | QDir::Readable,
                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) {
             const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+                continue;
             QString id = QDir(root).relativeFilePath(path);
             id.chop(int(sizeof(".desktop") - 1));
             id.replace(u'/', u'-');

@@ -9,6 +9,7 @@
 #include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 #include "support/RecordingUsageSink.h"
 #include "support/SettingsFixture.h"
 
@@ -48,6 +49,7 @@ protected:
     ManualClock clock;
     RecordingUsageSink sink;
     HistoryStore history;
+    ManualScheduler scheduler;
 };
 } // namespace
 
@@ -64,7 +66,7 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnceInTheirOrder)
     };
 
     QStringList calls;
-    AppDelegate delegate(settings.settings(), history);
+    AppDelegate delegate(settings.settings(), history, scheduler);
     delegate.addLaunchStep([&] { calls << QStringLiteral("localizer"); });
     delegate.addLaunchStep(std::make_unique<Named>(calls, QStringLiteral("statusItem")));
     delegate.addLaunchStep([&] { calls << QStringLiteral("monitor"); });
@@ -85,14 +87,14 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     ASSERT_EQ(historyOnDisk().size(), 2);
 
     {
-        AppDelegate delegate(settings.settings(), history);
+        AppDelegate delegate(settings.settings(), history, scheduler);
         delegate.applicationWillTerminate();
         // Without clearOnQuit the change made just now is on disk, not 0.5 s later.
         EXPECT_EQ(historyOnDisk().size(), 3);
     }
 
     settings.settings().setClearOnQuit(true);
-    AppDelegate delegate(settings.settings(), history);
+    AppDelegate delegate(settings.settings(), history, scheduler);
     delegate.applicationWillTerminate();
     const QJsonArray onDisk = historyOnDisk();
     ASSERT_EQ(onDisk.size(), 1);
@@ -104,6 +106,18 @@ TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
     EXPECT_EQ(historyOnDisk().size(), 1);
 }
 
+TEST_F(AppDelegateTest, TerminationStepsRunOnceAfterTheHistoryIsOnDisk)
+{
+    history.ingest(textCapture(QStringLiteral("unsaved yet")));
+    AppDelegate delegate(settings.settings(), history, scheduler);
+    QList<qsizetype> onDiskAtStep;
+    delegate.addTerminationStep([&] { onDiskAtStep << historyOnDisk().size(); });
+    delegate.addTerminationStep([&] { onDiskAtStep << -1; });
+    delegate.applicationWillTerminate();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(onDiskAtStep, (QList<qsizetype>{1, -1}));
+}
+
 TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
 {
     for (int i = 0; i < 5; ++i) {
@@ -111,13 +125,33 @@ TEST_F(AppDelegateTest, PruneTimerAppliesASmallerLimit)
         clock.advance(5);
     }
     ASSERT_EQ(history.items().size(), 5);
-    AppDelegate delegate(settings.settings(), history);
-    delegate.setPruneIntervalMs(20);
+    AppDelegate delegate(settings.settings(), history, scheduler);
     delegate.applicationDidFinishLaunching();
     settings.settings().setHistoryLimit(2);
     // The setting alone removes nothing; the next timer prune does.
+    scheduler.advance((AppDelegate::kPruneIntervalMs - 1) / 1000.0);
     EXPECT_EQ(history.items().size(), 5);
-    EXPECT_TRUE(EventLoop::waitUntil([&] { return history.items().size() == 2; }, 3000));
+    scheduler.advance(0.001);
+    EXPECT_EQ(history.items().size(), 2);
+}
+
+TEST_F(AppDelegateTest, TheHistoryIsPrunedEveryHourWhileTheDelegateLives)
+{
+    settings.settings().setHistoryRetentionDays(1);
+    {
+        AppDelegate delegate(settings.settings(), history, scheduler);
+        delegate.applicationDidFinishLaunching();
+        for (const QString& text : {QStringLiteral("first day"), QStringLiteral("second day")}) {
+            history.ingest(textCapture(text));
+            clock.advance(24 * 3600 + 1);
+            scheduler.advance((AppDelegate::kPruneIntervalMs - 1) / 1000.0);
+            EXPECT_EQ(history.items().size(), 1) << qPrintable(text);
+            scheduler.advance(0.001);
+            EXPECT_TRUE(history.items().isEmpty()) << qPrintable(text);
+        }
+        EXPECT_EQ(scheduler.pending(), 1);
+    }
+    EXPECT_EQ(scheduler.pending(), 0);
 }
 
 // A store made just now has not read its file yet: its ready() comes on a later turn of the loop.
@@ -127,9 +161,9 @@ TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaits
     ASSERT_FALSE(loading.isReady());
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardMonitor monitor(pasteboard, workspace, settings.settings(), loading, sink);
+    ClipboardMonitor monitor(pasteboard, workspace, settings.settings(), loading, scheduler, sink);
     QStringList calls;
-    AppDelegate delegate(settings.settings(), loading);
+    AppDelegate delegate(settings.settings(), loading, scheduler);
     delegate.addLaunchStep([&] { calls << QStringLiteral("statusItem"); });
     delegate.addLaunchStep(std::make_unique<MonitorStep>(monitor, loading));
     delegate.addLaunchStep([&] { calls << QStringLiteral("hotKey"); });
@@ -141,7 +175,7 @@ TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaits
     EXPECT_TRUE(EventLoop::waitUntil([&] { return monitor.isRunning(); }));
 
     // With the history ready already, the step starts the monitor at once.
-    ClipboardMonitor second(pasteboard, workspace, settings.settings(), loading, sink);
+    ClipboardMonitor second(pasteboard, workspace, settings.settings(), loading, scheduler, sink);
     MonitorStep(second, loading).launch();
     EXPECT_TRUE(second.isRunning());
 }
@@ -163,7 +197,7 @@ TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne
         settings.settings().setClearOnQuit(clearOnQuit);
         HistoryStore loading(folder, settings.settings(), clock, &sink);
         ASSERT_FALSE(loading.isReady());
-        AppDelegate delegate(settings.settings(), loading);
+        AppDelegate delegate(settings.settings(), loading, scheduler);
         delegate.applicationWillTerminate();
         QFile f(loading.fileURL());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

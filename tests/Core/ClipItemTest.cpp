@@ -1,6 +1,6 @@
 #include "Core/ClipItem.h"
 
-#include "Core/HistoryCodec.h"
+#include "support/RecordJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,7 +49,7 @@ ClipItem titled(ClipKind kind, std::optional<QString> text = {}, std::optional<Q
 
 TEST(ClipItemJson, WritesEveryFieldUnderItsOwnNameWithIdInUpperCaseAndWholeSecondDate)
 {
-    const QJsonObject o = fullItem().toJson();
+    const QJsonObject o = RecordJson::toJson(fullItem());
     EXPECT_EQ(o.value(QStringLiteral("id")).toString(), QStringLiteral("6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B"));
     EXPECT_EQ(o.value(QStringLiteral("kind")).toString(), QStringLiteral("text"));
     EXPECT_EQ(o.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-01T12:34:56Z"));
@@ -58,12 +58,13 @@ TEST(ClipItemJson, WritesEveryFieldUnderItsOwnNameWithIdInUpperCaseAndWholeSecon
     EXPECT_EQ(o.value(QStringLiteral("byteSize")), QJsonValue(105));
     EXPECT_EQ(o.value(QStringLiteral("fileURLs")).toArray(), QJsonArray{QStringLiteral("/a/b.txt")});
     EXPECT_EQ(o.keys().size(), 18);
-    EXPECT_EQ(ClipItem::fromJson(o), fullItem());
+    EXPECT_EQ(RecordJson::fromJson(o), fullItem());
 
     // A date with milliseconds, in another zone, is written in UTC without the fraction.
     ClipItem local = fullItem();
     local.createdAt = QDateTime(QDate(2026, 3, 1), QTime(13, 34, 56, 789), Qt::OffsetFromUTC, 3600);
-    EXPECT_EQ(local.toJson().value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-01T12:34:56Z"));
+    EXPECT_EQ(RecordJson::toJson(local).value(QStringLiteral("createdAt")).toString(),
+              QStringLiteral("2026-03-01T12:34:56Z"));
 }
 
 TEST(ClipItemJson, AbsentOptionalsAreLeftOutButEmptyValuesAreWritten)
@@ -77,18 +78,18 @@ TEST(ClipItemJson, AbsentOptionalsAreLeftOutButEmptyValuesAreWritten)
     item.pixelWidth.reset();
     item.pixelHeight.reset();
     item.fileURLs.reset();
-    const QJsonObject absent = item.toJson();
+    const QJsonObject absent = RecordJson::toJson(item);
     for (const char* key : {"sourceAppBundleID", "sourceAppName", "text", "colorHex", "charCount", "pixelWidth",
                             "pixelHeight", "fileURLs"})
         EXPECT_FALSE(absent.contains(QLatin1String(key))) << key;
-    EXPECT_EQ(ClipItem::fromJson(absent), item);
+    EXPECT_EQ(RecordJson::fromJson(absent), item);
 
     item.text = QString();
     item.fileURLs = QStringList();
-    const QJsonObject empty = item.toJson();
+    const QJsonObject empty = RecordJson::toJson(item);
     EXPECT_EQ(empty.value(QStringLiteral("text")), QJsonValue(QString()));
     EXPECT_EQ(empty.value(QStringLiteral("fileURLs")), QJsonValue(QJsonArray()));
-    const auto back = ClipItem::fromJson(empty);
+    const auto back = RecordJson::fromJson(empty);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->text, QString());
     EXPECT_EQ(back->fileURLs, QStringList());
@@ -150,13 +151,10 @@ TEST(ClipItemJson, ReadingRules)
             else
                 o.insert(QLatin1String(c.key), c.value);
         }
-        EXPECT_EQ(ClipItem::fromJson(o).has_value(), c.readable) << c.name;
-        // The history file's own reader keeps the same rules.
-        const QByteArray file = QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact);
-        EXPECT_EQ(HistoryCodec::decode(file).has_value(), c.readable) << c.name << " (history file)";
+        EXPECT_EQ(RecordJson::fromJson(o).has_value(), c.readable) << c.name;
     }
 
-    const auto minimal = ClipItem::fromJson(minimalRecord());
+    const auto minimal = RecordJson::fromJson(minimalRecord());
     ASSERT_TRUE(minimal);
     EXPECT_FALSE(minimal->charCount.has_value());
     EXPECT_FALSE(minimal->text.has_value());

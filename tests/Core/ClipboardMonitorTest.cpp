@@ -4,6 +4,7 @@
 #include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
+#include "support/ManualScheduler.h"
 
 #include <QBuffer>
 
@@ -195,7 +196,7 @@ protected:
     {
         if (!m_monitor) {
             open();
-            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
+            m_monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, sink);
         }
         return *m_monitor;
     }
@@ -226,6 +227,7 @@ protected:
 
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
+    ManualScheduler scheduler;
     std::unique_ptr<ClipboardMonitor> m_monitor;
 };
 
@@ -348,9 +350,27 @@ TEST_F(ClipboardMonitorTick, StartPollsOnTheTimer)
     monitor().start();
     monitor().start();
     EXPECT_TRUE(monitor().isRunning());
-    copy("polled");
-    EXPECT_TRUE(EventLoop::waitUntil([&] { return !store->items().isEmpty(); }, 2000));
-    EXPECT_EQ(texts(), QStringList{u"polled"_s});
+    EXPECT_EQ(scheduler.pending(), 1);
+    for (const QByteArray text : {"polled", "polled again"}) {
+        copy(text);
+        scheduler.advance((ClipboardMonitor::kPollIntervalMs - 1) / 1000.0);
+        EXPECT_FALSE(monitor().readInFlight());
+        scheduler.advance(0.001);
+        EXPECT_TRUE(monitor().readInFlight());
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return !monitor().readInFlight(); }));
+        EXPECT_EQ(texts().first(), QString::fromUtf8(text));
+    }
+}
+
+TEST_F(ClipboardMonitorTick, AMonitorThatGoesLeavesNoPollBehind)
+{
+    monitor().start();
+    ASSERT_EQ(scheduler.pending(), 1);
+    m_monitor.reset();
+    EXPECT_EQ(scheduler.pending(), 0);
+    copy("after the monitor");
+    scheduler.advance(1);
+    EXPECT_TRUE(store->items().isEmpty());
 }
 // A pasteboard that reports its changes, as the X11 one does: the monitor looks only when told to.
 class ClipboardMonitorReported : public HistoryFixture {
@@ -358,7 +378,7 @@ protected:
     void SetUp() override
     {
         open();
-        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
+        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, scheduler, sink);
     }
     void copy(const QByteArray& text)
     {
@@ -368,6 +388,7 @@ protected:
 
     FakePasteboard pasteboard{true};
     FakeWorkspace workspace;
+    ManualScheduler scheduler;
     std::unique_ptr<ClipboardMonitor> monitor;
 };
 
@@ -384,7 +405,8 @@ TEST_F(ClipboardMonitorReported, AQuietClipboardIsNotLookedAtAndAReportedCopyIsR
 {
     monitor->start();
     const int looks = pasteboard.looks;
-    EventLoop::spin(5 * ClipboardMonitor::kPollIntervalMs);
+    EXPECT_EQ(scheduler.pending(), 0); // no poll
+    scheduler.advance(5 * ClipboardMonitor::kPollIntervalMs / 1000.0);
     EXPECT_EQ(pasteboard.looks, looks);
 
     copy("reported");

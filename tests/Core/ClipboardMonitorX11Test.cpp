@@ -34,7 +34,8 @@ protected:
     {
         ASSERT_TRUE(pasteboard.isValid());
         open();
-        monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
+        monitor =
+            std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, Scheduler::main(), sink);
         monitor->start();
     }
     void TearDown() override { monitor.reset(); }
@@ -87,7 +88,7 @@ TEST_F(ClipboardMonitorX11Test, RecordsTextAnotherProcessCopiesButNotWhatWasTher
 {
     monitor.reset();
     const auto before = copy(u"UTF8_STRING"_s, "on the clipboard at start");
-    monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, Scheduler::main(), sink);
     monitor->start();
     EventLoop::spin(3 * ClipboardMonitor::kPollIntervalMs);
     EXPECT_TRUE(store->items().isEmpty());
@@ -105,7 +106,7 @@ TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsEx
     QTemporaryDir noEntries;
     AppCatalog catalog(clock, {noEntries.path()}, u"en_US"_s);
     X11Workspace desktop(catalog);
-    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, sink);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, Scheduler::main(), sink);
     monitor->start();
     TestTextField source({u"--app-name"_s, u"CopySource"_s});
     ASSERT_TRUE(source.waitForWindow());
@@ -130,7 +131,7 @@ TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
               "[Desktop Entry]\nType=Application\nName=Secrets\nExec=secrets\nStartupWMClass=SecretsWindow\n");
     AppCatalog catalog(clock, {entries.path()}, u"en_US"_s);
     X11Workspace desktop(catalog);
-    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, sink);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, desktop, settings(), *store, Scheduler::main(), sink);
     monitor->start();
     TestTextField source({u"--app-name"_s, u"SecretsWindow"_s});
     ASSERT_TRUE(source.waitForWindow());
@@ -293,7 +294,7 @@ struct RaceCase {
 TEST_F(ClipboardMonitorX11Test, AConcealedOwnerTakingOverDuringASlowReadIsNeverRecorded)
 {
     // The monitor polls by hand here, so the takeover falls inside the slow owner's answer every time.
-    monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, sink);
+    monitor = std::make_unique<ClipboardMonitor>(pasteboard, workspace, settings(), *store, Scheduler::main(), sink);
     const auto pollUntilSettled = [&] {
         return EventLoop::waitUntil([&] {
             monitor->tick();

@@ -1,9 +1,13 @@
 #include "Core/HistoryCodec.h"
+#include "support/RecordJson.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 ClipItem item(const QString& text)
@@ -48,14 +52,14 @@ TEST(HistoryCodec, WritesWhatAJsonReaderReadsAsTheRecordAndReadsItBack)
     ASSERT_TRUE(document.isArray());
     ASSERT_EQ(document.array().size(), items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        EXPECT_EQ(document.array().at(i).toObject(), items.at(i).toJson()) << i;
+        EXPECT_EQ(document.array().at(i).toObject(), RecordJson::toJson(items.at(i))) << i;
     EXPECT_FALSE(bytes.contains('\n'));
 
     EXPECT_EQ(HistoryCodec::decode(bytes), items);
     // What another JSON writer makes of the same records reads the same.
     QJsonArray array;
     for (const ClipItem& i : items)
-        array.append(i.toJson());
+        array.append(RecordJson::toJson(i));
     EXPECT_EQ(HistoryCodec::decode(QJsonDocument(array).toJson(QJsonDocument::Indented)), items);
     EXPECT_EQ(HistoryCodec::decode("[]"), QList<ClipItem>());
     EXPECT_EQ(HistoryCodec::decode(" \n[ ]\n"), QList<ClipItem>());
@@ -107,4 +111,25 @@ TEST(HistoryCodec, ReadsAnyValidJsonAndNothingElse)
             EXPECT_EQ(items->first().text, c.text) << c.name;
         }
     }
+}
+
+TEST(HistoryCodec, AHistoryFileOfEveryFieldReadsAndIsWrittenBackByteForByte)
+{
+    // Written by an earlier build: every kind, every optional field present and absent, empty values,
+    // escapes, characters beyond the BMP, the integer limits.
+    QFile file(QStringLiteral(TOVANELLE_TEST_DATA_DIR "/history-every-field.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const auto items = HistoryCodec::decode(bytes);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 7);
+    EXPECT_EQ(items->at(0).sourceAppName, QStringLiteral("Editor \"Pro\""));
+    EXPECT_EQ(items->at(1).byteSize, qint64(1) << 53);
+    EXPECT_EQ(items->at(2).pixelHeight, INT_MIN);
+    EXPECT_EQ(items->at(3).fileURLs->size(), 3);
+    EXPECT_EQ(items->at(4).fileURLs, QStringList());
+    EXPECT_FALSE(items->at(4).colorHex.has_value());
+    EXPECT_EQ(items->at(5).kind, ClipKind::color);
+    EXPECT_EQ(HistoryCodec::encode(*items), bytes);
 }

@@ -70,12 +70,12 @@ TEST_F(HistoryStoreTest, SaveWritesACompactArrayNewestFirstThatTheNextRunReadsBa
 TEST_F(HistoryStoreTest, ABrokenHistoryFileIsMovedAsideAndNeverOverwritten)
 {
     const ClipItem good = entry(QStringLiteral("kept"));
-    QJsonObject noHash = entry(QStringLiteral("no hash")).toJson();
+    QJsonObject noHash = RecordJson::toJson(entry(QStringLiteral("no hash")));
     noHash.remove(QStringLiteral("contentHash"));
-    QJsonObject badKind = entry(QStringLiteral("bad kind")).toJson();
+    QJsonObject badKind = RecordJson::toJson(entry(QStringLiteral("bad kind")));
     badKind.insert(QStringLiteral("kind"), QStringLiteral("url"));
     const auto arrayOf = [&](const QJsonObject& bad) {
-        return QJsonDocument(QJsonArray{good.toJson(), bad}).toJson(QJsonDocument::Compact);
+        return QJsonDocument(QJsonArray{RecordJson::toJson(good), bad}).toJson(QJsonDocument::Compact);
     };
     const struct {
         const char* name;
@@ -124,35 +124,6 @@ TEST_F(HistoryStoreTest, ABrokenHistoryFileIsMovedAsideAndNeverOverwritten)
     EXPECT_EQ(readFile(second), "second");
 }
 
-TEST_F(HistoryStoreTest, SaveIsDebouncedToHalfASecondAfterTheLastChange)
-{
-    const QList<ClipItem> items{entry(QStringLiteral("a")), entry(QStringLiteral("b"))};
-    writeHistory(items);
-    const QByteArray before = readFile(historyFile());
-    HistoryStore& s = open();
-
-    s.touch(items.at(1).id);
-    QTest::qWait(200);
-    s.togglePin(items.at(0).id);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
-    EXPECT_EQ(readFile(historyFile()), before);
-    ASSERT_TRUE(waitFor([&] { return readFile(historyFile()) != before; }));
-    // A coarse timer may fire up to 5 % early; a save timed from the first change would come at 300 ms.
-    EXPECT_GE(sinceLast.elapsed(), 450);
-    const QList<ClipItem> onDisk = historyOnDisk();
-    ASSERT_EQ(onDisk.size(), 2);
-    EXPECT_EQ(onDisk.at(0).id, items.at(1).id);
-    EXPECT_TRUE(onDisk.at(1).pinned);
-
-    // saveNow takes the pending save with it.
-    s.togglePin(items.at(0).id);
-    s.saveNow();
-    QFile::remove(historyFile());
-    QTest::qWait(800);
-    EXPECT_FALSE(QFileInfo::exists(historyFile()));
-}
-
 // The debounced save on a manual clock.
 class HistorySaveTimingTest : public HistoryFixture {
 protected:
@@ -161,6 +132,37 @@ protected:
 
     ManualScheduler manual;
 };
+
+TEST_F(HistorySaveTimingTest, SaveIsDebouncedToHalfASecondAfterTheLastChange)
+{
+    const QList<ClipItem> items{entry(QStringLiteral("a")), entry(QStringLiteral("b"))};
+    writeHistory(items);
+    const QByteArray before = readFile(historyFile());
+    HistoryStore& s = open();
+
+    s.touch(items.at(1).id);
+    manual.advance(0.2);
+    s.togglePin(items.at(0).id);
+    // A save timed from the first change would come now.
+    manual.advance(0.3);
+    EXPECT_EQ(readFile(historyFile()), before);
+    manual.advance(0.199);
+    EXPECT_EQ(readFile(historyFile()), before);
+    manual.advance(0.001);
+    ASSERT_TRUE(waitFor([&] { return readFile(historyFile()) != before; }));
+    const QList<ClipItem> onDisk = historyOnDisk();
+    ASSERT_EQ(onDisk.size(), 2);
+    EXPECT_EQ(onDisk.at(0).id, items.at(1).id);
+    EXPECT_TRUE(onDisk.at(1).pinned);
+
+    // saveNow takes the pending save with it.
+    s.togglePin(items.at(0).id);
+    s.saveNow();
+    EXPECT_EQ(manual.pending(), 0);
+    QFile::remove(historyFile());
+    manual.advance(5);
+    EXPECT_FALSE(QFileInfo::exists(historyFile()));
+}
 
 TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTwoSecondsAfterAnyChange)
 {

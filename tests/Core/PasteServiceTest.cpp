@@ -2,14 +2,12 @@
 
 #include "Core/SecurityPolicy.h"
 #include "Platform/PasteboardType.h"
+#include "support/EventLoop.h"
 #include "support/FakeAccessTrust.h"
 #include "support/FakeKeyInjector.h"
 #include "support/FakePasteboard.h"
 #include "support/HistoryFixture.h"
-
-#include <QElapsedTimer>
-#include <QTest>
-#include <QTimer>
+#include "support/ManualScheduler.h"
 
 namespace {
 using Contents = QList<std::pair<QString, QByteArray>>;
@@ -36,8 +34,40 @@ protected:
     PasteService& paster()
     {
         if (!service)
-            service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored);
+            service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored, scheduler);
         return *service;
+    }
+
+    // Starts a paste; the fixture knows from then on whether it waits for its snapshot.
+    void paste(const ClipItem& item, bool plainText, std::function<void(PasteService::Outcome)> completion)
+    {
+        if (!paster().isPasting())
+            m_countAtStart = pasteboard.changeCount();
+        paster().paste(item, plainText, [this, completion = std::move(completion)](PasteService::Outcome o) {
+            completion(o);
+            m_countAtStart = pasteboard.changeCount(); // a queued paste starts now
+        });
+    }
+
+    // A paste under way that has not written its entry yet waits for the snapshot, read on a thread.
+    bool waitingForSnapshot() { return service && service->isPasting() && pasteboard.changeCount() == m_countAtStart; }
+
+    // Moves the manual clock on in steps of 10 ms until done holds. A snapshot being read is waited for
+    // on the real clock first, so the deadline only passes for one that is held back.
+    bool runUntil(const std::function<bool()>& done, double seconds = 10)
+    {
+        for (int step = 0; step < int(seconds * 100); ++step) {
+            if (!EventLoop::waitUntil([&] { return !waitingForSnapshot(); }))
+                return false;
+            if (done())
+                return true;
+            scheduler.advance(0.01);
+        }
+        return done();
+    }
+    void run(double seconds)
+    {
+        runUntil([] { return false; }, seconds);
     }
 
     // What a pasting application finds on the clipboard now.
@@ -53,8 +83,8 @@ protected:
     std::optional<PasteService::Outcome> pasteAndWait(const ClipItem& item, bool plainText = false)
     {
         std::optional<PasteService::Outcome> outcome;
-        paster().paste(item, plainText, [&](PasteService::Outcome o) { outcome = o; });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 5000))
+        paste(item, plainText, [&](PasteService::Outcome o) { outcome = o; });
+        if (!runUntil([&] { return outcome.has_value(); }))
             ADD_FAILURE() << "the paste did not complete";
         return outcome;
     }
@@ -66,7 +96,11 @@ protected:
     FakeKeyInjector keys;
     FakeAccessTrust trust{true};
     QSet<qint64> ignored;
+    ManualScheduler scheduler;
     std::unique_ptr<PasteService> service;
+
+private:
+    qint64 m_countAtStart = 0;
 };
 
 const QList<KeyEvent> commandV{{55, true}, {9, true}, {9, false}, {55, false}};
@@ -75,13 +109,12 @@ TEST_F(PasteServiceTest, WithoutRestoreTheEntryIsWrittenWithoutMarkersAndCtrlVFo
 {
     settings().setRestoreClipboardAfterPaste(false);
     keys.onPost = [&] { seenAtPost.append(contents()); };
-    QElapsedTimer timer;
-    timer.start();
     std::optional<PasteService::Outcome> outcome;
-    paster().paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
+    paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
+    scheduler.advance((PasteService::pasteDelayMs - 1) / 1000.0);
     EXPECT_TRUE(keys.posts.isEmpty()); // not before the pause
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
-    EXPECT_GE(timer.elapsed(), PasteService::pasteDelayMs);
+    scheduler.advance(0.001);
+    ASSERT_TRUE(outcome.has_value());
 
     EXPECT_EQ(*outcome, PasteService::Outcome::pasted);
     ASSERT_EQ(keys.posts.size(), 1);
@@ -89,7 +122,7 @@ TEST_F(PasteServiceTest, WithoutRestoreTheEntryIsWrittenWithoutMarkersAndCtrlVFo
     EXPECT_EQ(keys.pauses.first(), PasteService::keyPauseMs);
     ASSERT_EQ(seenAtPost.size(), 1);
     EXPECT_EQ(seenAtPost.first(), (Contents{{PasteboardType::plainText, "hello"}}));
-    QTest::qWait(PasteService::restoreDelayMs + 100);
+    run(PasteService::restoreDelayMs / 1000.0 + 1);
     EXPECT_EQ(contents(), (Contents{{PasteboardType::plainText, "hello"}})); // stays
     EXPECT_TRUE(ignored.contains(pasteboard.changeCount()));
 }
@@ -112,21 +145,46 @@ TEST_F(PasteServiceTest, WithRestoreTheWriteIsMarkedAndThePreviousContentsComeBa
     EXPECT_EQ(pasteboard.changeCount(), writeCount + 1);
     EXPECT_TRUE(ignored.contains(writeCount));               // the entry's write
     EXPECT_TRUE(ignored.contains(pasteboard.changeCount())); // the restore
+    EXPECT_EQ(scheduler.pending(), 0);                       // the snapshot came in time: its deadline went with it
+}
+
+TEST_F(PasteServiceTest, AServiceThatGoesDuringAPasteLeavesNothingToRunAfterIt)
+{
+    const struct {
+        bool restore;
+        int goneAtMs; // after the entry is written
+    } cases[] = {
+        {false, 0}, {false, PasteService::pasteDelayMs - 10}, {true, 0}, {true, PasteService::pasteDelayMs + 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "restore " << c.restore << ", gone at " << c.goneAtMs << " ms");
+        settings().setRestoreClipboardAfterPaste(c.restore);
+        pasteboard.set(original);
+        keys.posts.clear();
+        bool completed = false;
+        paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome) { completed = true; });
+        ASSERT_TRUE(runUntil([&] { return !waitingForSnapshot(); }));
+        scheduler.advance(c.goneAtMs / 1000.0);
+        const qsizetype postsBefore = keys.posts.size();
+        service.reset();
+        EXPECT_EQ(scheduler.pending(), 0);
+        scheduler.advance(PasteService::restoreDelayMs / 1000.0 + 1);
+        EXPECT_EQ(keys.posts.size(), postsBefore);
+        EXPECT_EQ(contents().first().second, "hello");
+        EXPECT_FALSE(completed);
+    }
 }
 
 TEST_F(PasteServiceTest, RestoreWaitsTheFullPauseAfterCtrlV)
 {
     settings().setRestoreClipboardAfterPaste(true);
-    QElapsedTimer sincePost;
-    keys.onPost = [&] { sincePost.start(); };
-    qint64 restoredAfter = -1;
     std::optional<PasteService::Outcome> outcome;
-    paster().paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) {
-        outcome = o;
-        restoredAfter = sincePost.elapsed();
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
-    EXPECT_GE(restoredAfter, PasteService::restoreDelayMs);
+    paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
+    ASSERT_TRUE(runUntil([&] { return !keys.posts.isEmpty(); }));
+    scheduler.advance((PasteService::restoreDelayMs - 1) / 1000.0);
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(contents().first().second, "hello");
+    scheduler.advance(0.001);
+    ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(contents(), original);
 }
 
@@ -134,7 +192,7 @@ TEST_F(PasteServiceTest, AnotherCopyDuringThePauseCancelsTheRestore)
 {
     settings().setRestoreClipboardAfterPaste(true);
     const Contents theirs{{PasteboardType::plainText, "copied by another application"}};
-    keys.onPost = [&] { QTimer::singleShot(200, [&] { pasteboard.set(theirs); }); };
+    keys.onPost = [&] { scheduler.after(200, [&] { pasteboard.set(theirs); }); };
     EXPECT_EQ(pasteAndWait(entry(QStringLiteral("hello"))), PasteService::Outcome::pasted);
     EXPECT_EQ(contents(), theirs);
     EXPECT_FALSE(ignored.contains(pasteboard.changeCount()));
@@ -149,7 +207,7 @@ TEST_F(PasteServiceTest, WithoutTrustTheEntryStaysAndNothingIsRestored)
         trust.trusted = false;
         EXPECT_EQ(pasteAndWait(entry(QStringLiteral("hello"))), PasteService::Outcome::copiedOnly);
         EXPECT_TRUE(keys.posts.isEmpty());
-        QTest::qWait(PasteService::restoreDelayMs + 100);
+        run(PasteService::restoreDelayMs / 1000.0 + 1);
         EXPECT_EQ(typesOf(contents()).first(), PasteboardType::plainText);
         EXPECT_EQ(contents().first().second, "hello");
     }
@@ -160,24 +218,30 @@ TEST_F(PasteServiceTest, KeysThatCannotBeMadeGiveCopiedOnly)
     settings().setRestoreClipboardAfterPaste(true);
     keys.fails = true;
     EXPECT_EQ(pasteAndWait(entry(QStringLiteral("hello"))), PasteService::Outcome::copiedOnly);
-    QTest::qWait(PasteService::restoreDelayMs + 100);
+    run(PasteService::restoreDelayMs / 1000.0 + 1);
     EXPECT_EQ(contents().first().second, "hello");
 }
 
 TEST_F(PasteServiceTest, ASnapshotPastTheDeadlineIsDroppedAndNothingIsRestored)
 {
     settings().setRestoreClipboardAfterPaste(true);
-    pasteboard.snapshotDelayMs = PasteService::snapshotDeadlineMs + 300;
+    pasteboard.holdSnapshots(true);
     pasteboard.lateSnapshot = {{PasteboardType::plainText, "late snapshot"}};
-    QElapsedTimer timer;
-    timer.start();
     keys.onPost = [&] { seenAtPost.append(contents()); };
-    EXPECT_EQ(pasteAndWait(entry(QStringLiteral("hello"))), PasteService::Outcome::pasted);
-    // Written at the deadline, not after the slow reader, and completed without a restore pause.
-    EXPECT_LT(timer.elapsed(),
-              PasteService::snapshotDeadlineMs + PasteService::pasteDelayMs + PasteService::restoreDelayMs);
+    std::optional<PasteService::Outcome> outcome;
+    paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
+    scheduler.advance((PasteService::snapshotDeadlineMs - 1) / 1000.0);
+    EXPECT_EQ(contents(), original);
+    // Written at the deadline, and completed without a restore pause.
+    scheduler.advance(0.001);
+    EXPECT_EQ(contents().first().second, "hello");
+    scheduler.advance(PasteService::pasteDelayMs / 1000.0);
+    EXPECT_EQ(outcome, PasteService::Outcome::pasted);
     ASSERT_EQ(seenAtPost.size(), 1);
-    QTest::qWait(PasteService::restoreDelayMs + 400);
+    // The slow reader's answer, once it comes, changes nothing.
+    pasteboard.holdSnapshots(false);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return pasteboard.snapshotsAnswered == 1; }));
+    run(PasteService::restoreDelayMs / 1000.0 + 1);
     EXPECT_EQ(contents().first().second, "hello");
 }
 
@@ -207,14 +271,13 @@ TEST_F(PasteServiceTest, PastesRunOneAtATimeAndTheFirstClipboardIsTheOneRestored
         keys.onPost = [&] {
             seenAtPost.append(contents());
             if (timing.duringFirstRestorePause && seenAtPost.size() == 1)
-                paster().paste(second, false,
-                               [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+                paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
         };
-        paster().paste(entry(QStringLiteral("first")), false,
-                       [&](PasteService::Outcome) { completed.append(QStringLiteral("first")); });
+        paste(entry(QStringLiteral("first")), false,
+              [&](PasteService::Outcome) { completed.append(QStringLiteral("first")); });
         if (!timing.duringFirstRestorePause)
-            paster().paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return completed.size() == 2; }, 10000));
+            paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+        ASSERT_TRUE(runUntil([&] { return completed.size() == 2; }));
 
         EXPECT_EQ(completed, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         ASSERT_EQ(seenAtPost.size(), 2);

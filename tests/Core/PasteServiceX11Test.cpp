@@ -21,7 +21,8 @@ protected:
     {
         ASSERT_TRUE(pasteboard.isValid());
         open();
-        service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored);
+        service =
+            std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored, Scheduler::main());
         ASSERT_TRUE(field.waitForWindow());
         ManualClock windowClock;
         QTemporaryDir data;
@@ -81,9 +82,9 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
 {
     settings().setRestoreClipboardAfterPaste(true);
     FakeWorkspace front;
-    ClipboardMonitor monitor(pasteboard, front, settings(), *store, sink);
-    service =
-        std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts());
+    ClipboardMonitor monitor(pasteboard, front, settings(), *store, Scheduler::main(), sink);
+    service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, monitor.ignoredChangeCounts(),
+                                             Scheduler::main());
     monitor.start();
     std::unique_ptr<Xclip> before;
     ASSERT_TRUE(otherCopies(before, "copied before the paste"));

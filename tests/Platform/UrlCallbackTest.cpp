@@ -1,4 +1,5 @@
 #include "Platform/Qt/UrlCallback.h"
+#include "Platform/Scheduler.h"
 
 #include "support/EventLoop.h"
 
@@ -27,12 +28,12 @@ QString socketIn(const QTemporaryDir& dir)
 TEST(UrlCallback, SecondInstanceHandsItsUrlToTheFirst)
 {
     QTemporaryDir dir;
-    UrlCallback first(socketIn(dir));
+    UrlCallback first(Scheduler::main(), socketIn(dir));
     ASSERT_EQ(first.listen(), UrlCallback::Listen::listening);
     EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("rt"))) & QFileDevice::ReadOther, 0);
 
     QSignalSpy received(&first, &UrlCallback::urlReceived);
-    UrlCallback second(socketIn(dir));
+    UrlCallback second(Scheduler::main(), socketIn(dir));
     EXPECT_EQ(second.listen(), UrlCallback::Listen::anotherInstance);
 
     // The second instance blocks in forward(), so its answer comes from a process of its own here.
@@ -62,14 +63,14 @@ TEST(UrlCallback, AStaleSocketFromACrashedInstanceIsTakenOver)
                            socketIn(dir)}),
         0);
     ASSERT_TRUE(QFile::exists(socketIn(dir)));
-    UrlCallback instance(socketIn(dir));
+    UrlCallback instance(Scheduler::main(), socketIn(dir));
     EXPECT_EQ(instance.listen(), UrlCallback::Listen::listening);
 }
 
 TEST(UrlCallback, ForwardWithoutARunningInstanceFails)
 {
     QTemporaryDir dir;
-    UrlCallback lone(socketIn(dir));
+    UrlCallback lone(Scheduler::main(), socketIn(dir));
     EXPECT_FALSE(lone.forward(QStringLiteral("tovanelle://auth"), 300));
 }
 
@@ -97,7 +98,7 @@ TEST_P(UrlCallbackFolder, AFolderThatIsNotPrivatelyOursIsRefused)
     if (!GetParam().plant(folder, elsewhere))
         GTEST_SKIP() << "needs root to give a folder to another user";
 
-    UrlCallback instance(socketIn(dir));
+    UrlCallback instance(Scheduler::main(), socketIn(dir));
     EXPECT_EQ(instance.listen(), UrlCallback::Listen::refused);
     EXPECT_TRUE(instance.refusal().startsWith(folder)) << instance.refusal().toStdString();
     EXPECT_FALSE(QFileInfo::exists(socketIn(dir)));
@@ -150,7 +151,7 @@ TEST(UrlCallback, NoUrlGoesToAListenerOfAnotherUser)
     ASSERT_TRUE(listener.waitForReadyRead(5000));
     ASSERT_EQ(listener.readLine().trimmed(), QByteArray("ready"));
 
-    UrlCallback second(socketIn(dir));
+    UrlCallback second(Scheduler::main(), socketIn(dir));
     EXPECT_FALSE(second.forward(QStringLiteral("tovanelle://auth?code=secret"), 1000));
     ASSERT_TRUE(listener.waitForFinished(5000));
     EXPECT_EQ(listener.readAll().trimmed(), QByteArray("b''"));

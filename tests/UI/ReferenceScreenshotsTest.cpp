@@ -235,7 +235,7 @@ protected:
 TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
 {
     const QString code = AppLanguages::toString(GetParam());
-    PaletteView view(*model, l10n, settings(), *store, icons, dates);
+    PaletteView view(*model, l10n, settings(), *store, Scheduler::main(), icons, dates);
     ASSERT_NO_FATAL_FAILURE(showIn(view, code));
     QApplication::processEvents(); // the relayout after the new labels
 
@@ -258,7 +258,7 @@ TEST_P(PaletteChipsScreenshotsTest, ChipsFitTheirRowWithThreeDigitCounts)
 TEST_P(PaletteChipsScreenshotsTest, KeyHintsFitTheirRow)
 {
     const QString code = AppLanguages::toString(GetParam());
-    PaletteView view(*model, l10n, settings(), *store, icons, dates);
+    PaletteView view(*model, l10n, settings(), *store, Scheduler::main(), icons, dates);
     ASSERT_NO_FATAL_FAILURE(showIn(view, code));
     for (const bool copying : {false, true}) {
         settings().setCopyInsteadOfPaste(copying);

@@ -2,6 +2,7 @@
 #include "support/AppWindows.h"
 #include "support/EventLoop.h"
 #include "support/HistoryTexts.h"
+#include "support/RecordJson.h"
 #include "support/TempHome.h"
 #include "support/X11TestTools.h"
 
@@ -45,7 +46,7 @@ QJsonObject textEntry(const QString& text, bool pinned)
     item.text = text;
     item.byteSize = text.toUtf8().size();
     item.contentHash = ClipItem::hash(ClipKind::text, text, std::nullopt, std::nullopt);
-    return item.toJson();
+    return RecordJson::toJson(item);
 }
 
 using Window = AppWindows::ShownWindow;

@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -66,13 +66,17 @@ public:
 
     std::optional<QList<std::pair<QString, QByteArray>>> snapshot(int) override
     {
-        if (snapshotDelayMs > 0) {
-            QThread::msleep(snapshotDelayMs);
+        QMutexLocker lock(&m_lock);
+        if (m_holding) {
+            while (m_holding)
+                m_released.wait(&m_lock);
+            ++snapshotsAnswered;
             return lateSnapshot;
         }
         QList<std::pair<QString, QByteArray>> out;
         for (const QString& type : m_order)
             out.append({type, m_data.value(type)});
+        ++snapshotsAnswered;
         return out;
     }
 
@@ -100,15 +104,22 @@ public:
         m_noTypeList = none;
     }
 
-    // A slow owner: snapshot() answers after this long, with lateSnapshot and without looking at the
-    // contents (which the main thread may be changing meanwhile).
-    int snapshotDelayMs = 0;
+    // A slow owner: while held, snapshot() waits, and once let go answers with lateSnapshot.
+    void holdSnapshots(bool hold)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_holding = hold;
+        m_released.wakeAll();
+    }
     QList<std::pair<QString, QByteArray>> lateSnapshot;
+    std::atomic<int> snapshotsAnswered{0};
     // Calls of changeCount() and confirmedChangeCount() so far.
     std::atomic<int> looks{0};
 
 private:
     mutable QMutex m_lock;
+    QWaitCondition m_released;
+    bool m_holding = false;
     qint64 m_count = 1;
     qsizetype m_maxBytes = std::numeric_limits<qsizetype>::max();
     bool m_tooLarge = false;

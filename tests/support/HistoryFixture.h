@@ -3,6 +3,7 @@
 #include "Core/ClipItem.h"
 #include "Core/HistoryStore.h"
 #include "support/ManualClock.h"
+#include "support/RecordJson.h"
 #include "support/RecordingUsageSink.h"
 #include "support/SettingsFixture.h"
 
@@ -79,7 +80,7 @@ protected:
         for (const ClipItem& item : items) {
             if (json.size() > 1)
                 json += ',';
-            json += QJsonDocument(item.toJson()).toJson(QJsonDocument::Compact);
+            json += QJsonDocument(RecordJson::toJson(item)).toJson(QJsonDocument::Compact);
         }
         writeFile(historyFile(), json + ']');
     }
@@ -87,7 +88,7 @@ protected:
     {
         QList<ClipItem> out;
         for (const QJsonValue& v : QJsonDocument::fromJson(readFile(historyFile())).array())
-            if (auto item = ClipItem::fromJson(v.toObject()))
+            if (auto item = RecordJson::fromJson(v.toObject()))
                 out.append(*item);
         return out;
     }

@@ -11,6 +11,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Nothing a test starts talks to the real web service; tests that want one point this at their fake.
+    if (qEnvironmentVariableIsEmpty("TOVANELLE_SERVICE_ORIGIN"))
+        qputenv("TOVANELLE_SERVICE_ORIGIN", "http://127.0.0.1:9");
     // Listing the tests needs no application (and, for the X11 tests, no display).
     std::unique_ptr<QApplication> app;
     if (!::testing::GTEST_FLAG(list_tests)) {

@@ -3,7 +3,6 @@
 #include "Platform/SystemLog.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 int openSpare()
@@ -30,14 +30,20 @@ bool peerIsSameUser(int fd)
 // One accepted connection, until its line has come, it ended, or its time ran out.
 class InstanceServer::Connection : public QObject {
 public:
-    Connection(int fd, InstanceServer* server) : QObject(server), m_fd(fd), m_server(server)
+    Connection(int fd, InstanceServer* server)
+        : QObject(server), m_fd(fd), m_server(server), m_scheduler(server->m_scheduler)
     {
         m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &Connection::read);
-        QTimer::singleShot(kDeadlineMs, this, [this] { finish({}); });
+        m_deadline = m_scheduler.after(kDeadlineMs, [this] {
+            m_deadline.reset();
+            finish({});
+        });
     }
     ~Connection() override
     {
+        if (m_deadline)
+            m_scheduler.cancel(*m_deadline);
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -70,6 +76,8 @@ private:
     {
         if (m_fd < 0)
             return;
+        if (m_deadline)
+            m_scheduler.cancel(*std::exchange(m_deadline, std::nullopt));
         m_notifier->setEnabled(false);
         ::close(m_fd);
         m_fd = -1;
@@ -80,14 +88,19 @@ private:
 
     int m_fd;
     InstanceServer* m_server;
+    // Its own reference: the connections are deleted with the server, after the server's own members.
+    Scheduler& m_scheduler;
     QSocketNotifier* m_notifier = nullptr;
+    std::optional<Scheduler::TaskID> m_deadline;
     QByteArray m_buffer;
 };
 
-InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
+InstanceServer::InstanceServer(Scheduler& scheduler, QObject* parent) : QObject(parent), m_scheduler(scheduler) {}
 
 InstanceServer::~InstanceServer()
 {
+    if (m_resume)
+        m_scheduler.cancel(*m_resume);
     // The connections are children and close their own descriptors.
     if (m_fd >= 0)
         ::close(m_fd);
@@ -117,13 +130,6 @@ bool InstanceServer::listen(const QString& path, QString* reason)
     m_spare = openSpare();
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &InstanceServer::acceptPending);
-    m_resume = new QTimer(this);
-    m_resume->setSingleShot(true);
-    m_resume->setInterval(100);
-    connect(m_resume, &QTimer::timeout, this, [this] {
-        m_notifier->setEnabled(true);
-        acceptPending();
-    });
     return true;
 }
 
@@ -174,7 +180,13 @@ bool InstanceServer::acceptIntoSpare()
 void InstanceServer::pauseAccepting()
 {
     m_notifier->setEnabled(false);
-    m_resume->start();
+    if (m_resume)
+        return;
+    m_resume = m_scheduler.after(kResumeMs, [this] {
+        m_resume.reset();
+        m_notifier->setEnabled(true);
+        acceptPending();
+    });
 }
 
 void InstanceServer::closed(const QByteArray& line)

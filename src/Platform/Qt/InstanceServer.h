@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/Scheduler.h"
+
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QSocketNotifier;
-class QTimer;
 
 // The running instance's end of the single-instance socket: a Unix stream socket that takes one line from
 // each connection of a peer of this user and answers "ok". Bounded so that no client can shut it: at most
@@ -17,8 +20,11 @@ public:
     static constexpr int kMaxConnections = 16;
     static constexpr int kDeadlineMs = 1000;
     static constexpr qsizetype kMaxLine = 64 * 1024;
+    // How long accepting pauses when no descriptor is left.
+    static constexpr int kResumeMs = 100;
 
-    explicit InstanceServer(QObject* parent = nullptr);
+    // The connections' deadlines and the pause in accepting run on scheduler.
+    explicit InstanceServer(Scheduler& scheduler, QObject* parent = nullptr);
     ~InstanceServer() override;
 
     // Listens at path, which must not exist; false with the reason otherwise.
@@ -40,7 +46,8 @@ private:
     int m_fd = -1;
     int m_spare = -1; // held open so that a connection can still be taken and closed when none is left
     QSocketNotifier* m_notifier = nullptr;
-    QTimer* m_resume = nullptr;
+    Scheduler& m_scheduler;
+    std::optional<Scheduler::TaskID> m_resume;
     int m_connections = 0;
     bool m_reportedShortage = false;
 };

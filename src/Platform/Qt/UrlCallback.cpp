@@ -25,9 +25,9 @@ std::optional<uid_t> peerUid(const QLocalSocket& socket)
 }
 } // namespace
 
-UrlCallback::UrlCallback(QString socketPath, QObject* parent)
+UrlCallback::UrlCallback(Scheduler& scheduler, QString socketPath, QObject* parent)
     : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : socketPath),
-      m_inRuntimeDir(socketPath.isEmpty())
+      m_inRuntimeDir(socketPath.isEmpty()), m_scheduler(scheduler)
 {
 }
 
@@ -59,7 +59,7 @@ UrlCallback::Listen UrlCallback::listen()
         }
         QFile::remove(m_socketPath);
     }
-    auto* server = new InstanceServer(this);
+    auto* server = new InstanceServer(m_scheduler, this);
     if (!server->listen(m_socketPath, &reason)) {
         delete server;
         return refuse(m_socketPath + QStringLiteral(": ") + reason);

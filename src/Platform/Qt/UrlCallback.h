@@ -4,6 +4,7 @@
 #include <QString>
 
 class InstanceServer;
+class Scheduler;
 
 // One instance per user. The first process listens on a per-user local socket; a later process started
 // with a URL (the browser's sign-in callback) hands the URL to it and exits. Only peers of the same user
@@ -17,8 +18,9 @@ public:
         refused,         // the socket cannot be ours safely (see refusal())
     };
 
-    // socketPath defaults to $XDG_RUNTIME_DIR/<bundle id>/instance.sock (its folder 0700).
-    explicit UrlCallback(QString socketPath = {}, QObject* parent = nullptr);
+    // socketPath defaults to $XDG_RUNTIME_DIR/<bundle id>/instance.sock (its folder 0700). The listening
+    // server's deadlines run on scheduler.
+    explicit UrlCallback(Scheduler& scheduler, QString socketPath = {}, QObject* parent = nullptr);
     ~UrlCallback() override;
 
     static QString defaultSocketPath();
@@ -39,5 +41,6 @@ private:
     QString m_socketPath;
     bool m_inRuntimeDir;
     QString m_refusal;
+    Scheduler& m_scheduler;
     InstanceServer* m_server = nullptr;
 };

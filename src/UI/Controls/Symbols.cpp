@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QRectF>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -26,7 +25,13 @@ double strokeFactor(QFont::Weight weight)
     return 1.0 + (double(weight) - double(QFont::Normal)) / 400.0 * 0.6;
 }
 
-// The symbol's source with every stroke width scaled for the weight.
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// The symbol's source with every stroke width scaled for the weight. A plain scan: a regular expression
+// here would bring the whole regex engine into memory at the first symbol drawn.
 QByteArray weightedSource(const QString& name, QFont::Weight weight)
 {
     static QHash<QString, QByteArray> sources;
@@ -37,19 +42,26 @@ QByteArray weightedSource(const QString& name, QFont::Weight weight)
             return {};
         found = sources.insert(name, file.readAll());
     }
-    QString text = QString::fromUtf8(*found);
-    static const QRegularExpression strokeWidth(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    const QByteArray& text = *found;
+    static constexpr QByteArrayView attribute = "stroke-width=\"";
     const double factor = strokeFactor(weight);
-    QString out;
+    QByteArray out;
+    out.reserve(text.size());
     qsizetype last = 0;
-    for (auto it = strokeWidth.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart(1) - last);
-        out += QString::number(match.captured(1).toDouble() * factor, 'f', 3);
-        last = match.capturedEnd(1);
+    for (qsizetype at = text.indexOf(attribute); at >= 0; at = text.indexOf(attribute, at + 1)) {
+        const qsizetype start = at + attribute.size();
+        qsizetype end = start;
+        while (end < text.size() && isNumberChar(text[end]))
+            ++end;
+        if (end == start || end == text.size() || text[end] != '"')
+            continue;
+        out += QByteArrayView(text).sliced(last, start - last);
+        out += QByteArray::number(QByteArrayView(text).sliced(start, end - start).toDouble() * factor, 'f', 3);
+        last = end;
+        at = end;
     }
-    out += QStringView(text).mid(last);
-    return out.toUtf8();
+    out += QByteArrayView(text).sliced(last);
+    return out;
 }
 
 // Renders the symbol into a square image of `pixels` and turns its black ink into `colour` at the ink's

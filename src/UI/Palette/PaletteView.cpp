@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -39,8 +38,6 @@ constexpr int kHintsSpacing = 14;
 constexpr int kHintPairSpacing = 4;
 constexpr int kHintsMinSpacing = 6;
 constexpr int kHintsMinMargin = 6;
-
-constexpr int kFocusDelayMs = 50;
 
 // The hints in order: keys, label key with copying off, label key with copying on.
 struct Hint {
@@ -113,15 +110,16 @@ const LocalizedDates& PaletteView::sharedDates()
     return dates;
 }
 
-PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, QWidget* parent)
-    : PaletteView(model, l10n, settings, store, AppIconCache::shared(), sharedDates(), parent)
+PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store,
+                         Scheduler& scheduler, QWidget* parent)
+    : PaletteView(model, l10n, settings, store, scheduler, AppIconCache::shared(), sharedDates(), parent)
 {
 }
 
 PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store,
-                         AppIconCache& icons, const LocalizedDates& dates, QWidget* parent)
-    : QWidget(parent), m_model(model), m_l10n(l10n), m_settings(settings),
-      m_store(store), m_sources{store, l10n, icons, dates}
+                         Scheduler& scheduler, AppIconCache& icons, const LocalizedDates& dates, QWidget* parent)
+    : QWidget(parent), m_model(model), m_l10n(l10n), m_settings(settings), m_store(store),
+      m_scheduler(scheduler), m_sources{store, l10n, icons, dates}
 {
     setFixedSize(panelWidth, panelHeight);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -177,6 +175,12 @@ PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings,
     updateContent();
     updatePreview();
     applyAppearance();
+}
+
+PaletteView::~PaletteView()
+{
+    if (m_focusWork)
+        m_scheduler.cancel(*m_focusWork);
 }
 
 QWidget* PaletteView::buildSearchRow()
@@ -374,7 +378,12 @@ void PaletteView::scrollToSelection()
 
 void PaletteView::requestFocus()
 {
-    QTimer::singleShot(kFocusDelayMs, this, [this] { m_search->setFocus(Qt::OtherFocusReason); });
+    if (m_focusWork)
+        m_scheduler.cancel(*m_focusWork);
+    m_focusWork = m_scheduler.after(focusDelayMs, [this] {
+        m_focusWork.reset();
+        m_search->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool PaletteView::eventFilter(QObject* watched, QEvent* event)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Platform/Scheduler.h"
 #include "UI/Palette/PaletteModel.h"
 #include "UI/Palette/PaletteSources.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class AppIconCache;
 class AppSettings;
@@ -33,11 +36,15 @@ public:
     static constexpr int panelHeight = 440;
     static constexpr int listWidth = 335;
     static constexpr qreal cornerRadius = 14;
+    static constexpr int focusDelayMs = 50;
 
-    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, AppIconCache& icons,
-                const LocalizedDates& dates, QWidget* parent = nullptr);
+    // The search field takes the focus a moment after each request, on scheduler.
+    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, Scheduler& scheduler,
+                AppIconCache& icons, const LocalizedDates& dates, QWidget* parent = nullptr);
     // With the run's application icons and date texts.
-    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, QWidget* parent = nullptr);
+    PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings, HistoryStore& store, Scheduler& scheduler,
+                QWidget* parent = nullptr);
+    ~PaletteView() override;
 
     // The date texts of the palette, made on first use in the interface language of that moment.
     static const LocalizedDates& sharedDates();
@@ -83,8 +90,10 @@ private:
     L10n& m_l10n;
     AppSettings& m_settings;
     HistoryStore& m_store;
+    Scheduler& m_scheduler;
     PaletteSources m_sources;
     bool m_shownOnce = false;
+    std::optional<Scheduler::TaskID> m_focusWork;
 
     VisualEffectView* m_backdrop = nullptr;
     QWidget* m_border = nullptr;

@@ -6,6 +6,7 @@
 #include "UI/Palette/PaletteEmptyState.h"
 #include "UI/Palette/PaletteRow.h"
 #include "UI/Palette/PreviewPane.h"
+#include "support/ManualScheduler.h"
 #include "support/PaletteFixture.h"
 #include "support/PaletteScope.h"
 
@@ -26,7 +27,7 @@ class PaletteViewTest : public PaletteFixture {
 protected:
     PaletteView& makeView()
     {
-        view = std::make_unique<PaletteView>(*model, l10n, settings(), *store, icons, dates);
+        view = std::make_unique<PaletteView>(*model, l10n, settings(), *store, scheduler, icons, dates);
         return *view;
     }
     void TearDown() override
@@ -66,6 +67,7 @@ protected:
     }
     QRect rowRect(int row) const { return view->list()->visualRect(view->list()->model()->index(row, 0)); }
 
+    ManualScheduler scheduler;
     std::unique_ptr<PaletteView> view;
 };
 
@@ -279,16 +281,24 @@ TEST_F(PaletteViewTest, EachFocusRequestFocusesTheSearchFieldAShortMomentLater)
     v.show();
     QApplication::setActiveWindow(&v);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); })); // the first showing
+    v.chips().first()->setFocusPolicy(Qt::StrongFocus);
+    v.chips().first()->setFocus();
+    scheduler.advance(PaletteView::focusDelayMs / 1000.0);
+    EXPECT_TRUE(v.searchField()->hasFocus()); // the first showing
 
     for (int round = 0; round < 2; ++round) {
-        v.chips().first()->setFocusPolicy(Qt::StrongFocus);
         v.chips().first()->setFocus();
         ASSERT_FALSE(v.searchField()->hasFocus());
         model->setFocusRequestID(model->focusRequestID() + 1);
+        scheduler.advance((PaletteView::focusDelayMs - 1) / 1000.0);
         EXPECT_FALSE(v.searchField()->hasFocus()); // not at once
-        EXPECT_TRUE(QTest::qWaitFor([&] { return v.searchField()->hasFocus(); }, 1000));
+        scheduler.advance(0.001);
+        EXPECT_TRUE(v.searchField()->hasFocus());
     }
+    // A view that goes leaves no focus work behind.
+    model->setFocusRequestID(model->focusRequestID() + 1);
+    view.reset();
+    EXPECT_EQ(scheduler.pending(), 0);
 }
 
 TEST_F(PaletteViewTest, EveryTextFollowsALanguageSwitch)
@@ -339,7 +349,7 @@ TEST_F(PaletteViewTest, TheWindowItFillsIsCutToTheRoundedOutline)
     openWith(mixedHistory());
     QWidget window;
     window.resize(680, 440);
-    new PaletteView(*model, l10n, settings(), *store, icons, dates, &window); // owned by the window
+    new PaletteView(*model, l10n, settings(), *store, scheduler, icons, dates, &window); // owned by the window
     window.show();
     const QRegion mask = window.mask();
     ASSERT_FALSE(mask.isEmpty());

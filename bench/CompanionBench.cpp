@@ -1,0 +1,132 @@
+#include "Core/AppSettings.h"
+#include "Core/ClipItem.h"
+#include "Core/Companion/CompanionState.h"
+#include "Core/Companion/WidgetMessage.h"
+#include "Core/HistoryCodec.h"
+#include "Core/HistoryStore.h"
+#include "Platform/Clock.h"
+#include "Platform/LoginItem.h"
+#include "Platform/UserDefaults.h"
+#include "Support/L10n.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+// The companion's state message over a history of 10,000 entries, built and encoded as the bridge does at every
+// change and tick, and the decoding of one 4 KiB command line from the companion.
+namespace {
+constexpr int kEntries = 10000;
+
+class NoLoginItem final : public LoginItem {
+public:
+    bool registerItem(QString*) override { return true; }
+    bool unregisterItem(QString*) override { return true; }
+    bool isRegistered() const override { return false; }
+};
+
+ClipItem makeEntry(int i, ClipKind kind)
+{
+    ClipItem item;
+    item.id = QUuid::createUuid();
+    item.kind = kind;
+    item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc().addSecs(-60 * i));
+    if (kind == ClipKind::image) {
+        item.hasImage = true;
+        item.pixelWidth = 800;
+        item.pixelHeight = 600;
+    } else if (kind == ClipKind::color) {
+        item.colorHex = QStringLiteral("#112233");
+    } else {
+        item.text = QStringLiteral("  entry %1 with a first line of some length to cut\nand a second line\n").arg(i) +
+                    QString(400, QLatin1Char('x'));
+    }
+    item.contentHash = QString::number(i);
+    return item;
+}
+
+// rest: the kind of every entry after the first ten (colours carry neither text nor image, so a history of
+// them makes the walk go to the end).
+struct World {
+    explicit World(ClipKind rest)
+    {
+        QList<ClipItem> items;
+        for (int i = 0; i < kEntries; ++i)
+            items.append(makeEntry(i, i < 10 ? (i % 4 == 1 ? ClipKind::image : ClipKind::text) : rest));
+        if (rest == ClipKind::color)
+            std::rotate(items.begin(), items.begin() + 10, items.end());
+        const QString historyDir = dir.filePath(QStringLiteral("Tovanelle"));
+        QDir().mkpath(historyDir);
+        QFile file(historyDir + QStringLiteral("/history.json"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(HistoryCodec::encode(items));
+        file.close();
+        settings.setHistoryLimit(kEntries);
+        store = std::make_unique<HistoryStore>(historyDir, settings, Clock::system());
+        store->waitUntilReady();
+        if (store->items().size() != kEntries)
+            qFatal("the history holds %lld entries", qlonglong(store->items().size()));
+    }
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    NoLoginItem loginItem;
+    AppSettings settings{defaults, loginItem, nullptr};
+    L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
+    std::unique_ptr<HistoryStore> store;
+};
+
+void stateMessage(benchmark::State& state, ClipKind rest)
+{
+    World world(rest);
+    CompanionState companion(world.l10n, QStringLiteral("app.tovanelle.Tovanelle"));
+    if (CompanionState::recentEntries(world.store->items()).size() != CompanionState::kRecentCount)
+        state.SkipWithError("not ten recent entries");
+    for (auto _ : state) {
+        const QList<const ClipItem*> recent = CompanionState::recentEntries(world.store->items());
+        const std::optional<QByteArray> line =
+            companion.message(recent, *world.store, QDateTime::currentDateTimeUtc()).encode();
+        benchmark::DoNotOptimize(line);
+    }
+}
+
+void BM_CompanionStateMessage(benchmark::State& state)
+{
+    stateMessage(state, ClipKind::text);
+}
+BENCHMARK(BM_CompanionStateMessage)->Unit(benchmark::kMicrosecond);
+
+// The ten recent entries are the oldest: the whole history is walked.
+void BM_CompanionStateMessageRecentAtTheEnd(benchmark::State& state)
+{
+    stateMessage(state, ClipKind::color);
+}
+BENCHMARK(BM_CompanionStateMessageRecentAtTheEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_CompanionDecodeCommand4KiB(benchmark::State& state)
+{
+    QByteArray line =
+        R"({"v":1,"type":"widget.command","app":"com.quenbyhurst.host",)"
+        R"("itemId":"0B5C2A84-1A44-4C36-8E4B-6F1B0E7C9D21","actionId":"openPalette","rect":[0,0,1280,800],)"
+        R"("sessions":[)";
+    for (int i = 0; line.size() < 4096 - 200; ++i)
+        line += QStringLiteral(
+                    R"({"id":"s%1","title":"Session %1","panes":[{"id":"p%1","title":"pane","frame":[1,2,3.5,4]}]},)")
+                    .arg(i)
+                    .toUtf8();
+    line.chop(1);
+    line += R"(],"placedIds":["a","b"],"data":{"facts":{"k":"v"}}})";
+    line += QByteArray(4096 - line.size(), ' ');
+    if (!WidgetMessage::decode(line))
+        state.SkipWithError("the line does not decode");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WidgetMessage::decode(line));
+    state.SetBytesProcessed(state.iterations() * line.size());
+}
+BENCHMARK(BM_CompanionDecodeCommand4KiB)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Core/ClipItem.h"
+#include "Core/Companion/CompanionState.h"
+#include "Platform/Scheduler.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class CompanionConnection;
+class HistoryStore;
+class L10n;
+struct WidgetMessage;
+
+// The link to the companion widget host: while its socket is there, publishes the recent entries and the
+// action that opens the palette, sends that state again at every change of the recent entries and every
+// kTickMs, and carries out the companion's commands. While the companion is absent it only looks for its
+// socket every kTickMs. Main thread only.
+class QuenbyBridge : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 6000;
+    static constexpr qsizetype kLoggedTextLength = 200;
+
+    struct Dependencies {
+        HistoryStore& history;
+        const L10n& l10n;
+        Clock& clock;
+        Scheduler& scheduler;
+        // Where the companion listens: the Application Support folder's "Quenbyhurst/bridge.sock".
+        QString socketPath;
+        QString appID;
+        // The palette's pick: pastes or copies the entry by the stored choices.
+        std::function<void(const ClipItem& item, bool copyOverride, bool plainOverride)> confirm;
+        std::function<void(const QString& trigger)> showPalette;
+    };
+
+    explicit QuenbyBridge(Dependencies dependencies, QObject* parent = nullptr);
+    ~QuenbyBridge() override;
+
+    // Once, at launch; the bridge then runs for the life of the process.
+    void start();
+
+    bool isConnected() const { return m_connection != nullptr; }
+    std::optional<AppLanguage> hostLanguage() const { return m_state.hostLanguage(); }
+
+private:
+    void tick();
+    void connectIfPossible();
+    void declareIfChanged(bool force);
+    void send(const WidgetMessage& message);
+    void disconnect();
+    void consume(QByteArrayView line);
+    void handle(const WidgetMessage& message);
+    void log(const QString& line);
+
+    Dependencies m_deps;
+    CompanionState m_state;
+    CompanionConnection* m_connection = nullptr;
+    QList<QUuid> m_lastSentIDs;
+    std::optional<Scheduler::TaskID> m_retryTimer;
+    // Why the last connection was refused, logged once until that changes or a connection succeeds.
+    QString m_loggedRefusal;
+};
