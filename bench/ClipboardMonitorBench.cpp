@@ -74,7 +74,9 @@ struct MonitorRig {
     MonitorRig()
         : defaults(dir.filePath(QStringLiteral("defaults.json"))),
           loginItem(QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))),
-          settings(defaults, loginItem), history(dir.filePath(QStringLiteral("Tovanelle")), settings, Clock::system()),
+          settings(defaults, loginItem, UsageSink::shared()),
+          history(dir.filePath(QStringLiteral("Tovanelle")), settings, Clock::system(), UsageSink::shared(),
+                  Scheduler::main()),
           catalog(Clock::system(), {dir.path()}), connection(xcb_connect(nullptr, nullptr)),
           workspace(catalog, connection),
           monitor(pasteboard, workspace, settings, history, Scheduler::main(), UsageSink::shared())

@@ -4,6 +4,7 @@
 #include "Core/Companion/WidgetMessage.h"
 #include "Core/HistoryCodec.h"
 #include "Core/HistoryStore.h"
+#include "Core/UsageSink.h"
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
@@ -67,7 +68,8 @@ struct World {
             file.write(HistoryCodec::encode(items));
         file.close();
         settings.setHistoryLimit(kEntries);
-        store = std::make_unique<HistoryStore>(historyDir, settings, Clock::system());
+        store = std::make_unique<HistoryStore>(historyDir, settings, Clock::system(), UsageSink::shared(),
+                                               Scheduler::main());
         store->waitUntilReady();
         if (store->items().size() != kEntries)
             qFatal("the history holds %lld entries", qlonglong(store->items().size()));
@@ -75,7 +77,7 @@ struct World {
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     NoLoginItem loginItem;
-    AppSettings settings{defaults, loginItem, nullptr};
+    AppSettings settings{defaults, loginItem, UsageSink::shared()};
     L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
     std::unique_ptr<HistoryStore> store;
 };

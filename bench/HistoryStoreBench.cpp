@@ -2,6 +2,7 @@
 #include "Core/ClipItem.h"
 #include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
+#include "Core/UsageSink.h"
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
 #include "Platform/Scheduler.h"
@@ -160,7 +161,7 @@ struct BenchHistory {
     explicit BenchHistory(Mix mix)
     {
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
-        settings = std::make_unique<AppSettings>(*defaults, loginItem, nullptr);
+        settings = std::make_unique<AppSettings>(*defaults, loginItem, UsageSink::shared());
         settings->setHistoryLimit(100000);
         historyDir = dir.filePath(QStringLiteral("Tovanelle"));
         QDir().mkpath(historyDir);
@@ -177,7 +178,8 @@ struct BenchHistory {
 
     std::unique_ptr<HistoryStore> open(Scheduler* scheduler = nullptr)
     {
-        auto store = std::make_unique<HistoryStore>(historyDir, *settings, Clock::system(), nullptr, scheduler);
+        auto store = std::make_unique<HistoryStore>(historyDir, *settings, Clock::system(), UsageSink::shared(),
+                                                    scheduler ? *scheduler : Scheduler::main());
         store->waitUntilReady();
         return store;
     }

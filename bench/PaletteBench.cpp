@@ -142,7 +142,7 @@ struct Palette {
             items.append(item);
         }
         HistoryFile::save(historyDir + QStringLiteral("/history.json"), items);
-        store = std::make_unique<HistoryStore>(historyDir, settings, clock, &usage);
+        store = std::make_unique<HistoryStore>(historyDir, settings, clock, usage, Scheduler::main());
         store->waitUntilReady();
         model = std::make_unique<PaletteModel>(*store, clock);
         if (!withView)
@@ -156,7 +156,7 @@ struct Palette {
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     NoLoginItem loginItem;
     NoUsage usage;
-    AppSettings settings{defaults, loginItem, &usage};
+    AppSettings settings{defaults, loginItem, usage};
     L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
     SystemClock clock;
     AppIconCache icons{[](const QString&) { return std::optional<QIcon>(); }};

@@ -67,7 +67,8 @@ struct Setup {
         // Keep every entry: the default limit would prune the history to 500 when the store opens.
         settings.setHistoryLimit(20000);
         writeHistory(dir.filePath(QStringLiteral("Tovanelle")), 10000, clock.now());
-        history = std::make_unique<HistoryStore>(dir.filePath(QStringLiteral("Tovanelle")), settings, clock, &sink);
+        history = std::make_unique<HistoryStore>(dir.filePath(QStringLiteral("Tovanelle")), settings, clock, sink,
+                                                 Scheduler::main());
         history->waitUntilReady();
         controller = std::make_unique<PaletteController>(PaletteController::Dependencies{
             .history = *history,
@@ -93,7 +94,7 @@ struct Setup {
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     XdgLoginItem loginItem{QStringLiteral("/bin/true"), dir.filePath(QStringLiteral("autostart"))};
     OpeningTimes sink;
-    AppSettings settings{defaults, loginItem, &sink};
+    AppSettings settings{defaults, loginItem, sink};
     L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
     SystemClock clock;
     NoDesktop desktop;

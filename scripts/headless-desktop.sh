@@ -47,7 +47,8 @@ exec 3>&-
 for _ in $(seq 1 100); do [ -s "$ROOT/display" ] && break; sleep 0.05; done
 [ -s "$ROOT/display" ] || { echo "Xvfb did not start" >&2; cat "$ROOT/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$ROOT/display")"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 1 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer on $DISPLAY" >&2; exit 1; }
 
 # A window manager with a system tray, for _NET_ACTIVE_WINDOW and the tray icon.
 cat >"$ROOT/jwmrc" <<'JWM'
@@ -59,7 +60,10 @@ cat >"$ROOT/jwmrc" <<'JWM'
 JWM
 jwm -f "$ROOT/jwmrc" >"$ROOT/jwm.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+# Under load jwm can take seconds; tests that need the active window or the tray must not start before it.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 1 400); do wm_ready && break; sleep 0.05; done
+wm_ready || { echo "jwm did not start" >&2; cat "$ROOT/jwm.log" >&2; exit 1; }
 
 # The Secret Service, unlocked before any client asks for a secret. In the foreground the daemon is our own
 # child, so its PID is known and it is ended by that PID like everything else started here.

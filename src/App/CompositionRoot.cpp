@@ -2,6 +2,7 @@
 
 #include "App/HotKeyStep.h"
 #include "App/MonitorStep.h"
+#include "App/OnboardingStep.h"
 #include "Core/AppSettings.h"
 #include "Core/HistoryStore.h"
 #include "Core/Online/ImproveReporter.h"
@@ -10,11 +11,13 @@
 #include "Platform/AppCatalog.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Clock.h"
+#include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/QuitShortcut.h"
+#include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
 #include "UI/Palette/PaletteView.h"
@@ -27,13 +30,29 @@ ImproveReporter& installedUsageSink()
     UsageSink::setShared(&reporter);
     return reporter;
 }
+
+// The settings and the history live for the whole run, like the other services: quitting saves the history
+// and ends the process without tearing them down behind the platform's back.
+AppSettings& registeredSettings(UsageSink& sink)
+{
+    auto* settings = new AppSettings(UserDefaults::shared(), XdgLoginItem::shared(), sink);
+    AppSettings::setShared(settings);
+    return *settings;
+}
+
+HistoryStore& registeredHistory(AppSettings& settings, UsageSink& sink, Scheduler& scheduler)
+{
+    auto* history = new HistoryStore(Paths::historyDir(), settings, Clock::system(), sink, scheduler);
+    HistoryStore::setShared(history);
+    return *history;
+}
 } // namespace
 
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(AppSettings::shared()),
-      m_history(HistoryStore::shared()), m_l10n(L10n::shared()),
+    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(registeredSettings(m_usage)),
+      m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)), m_l10n(L10n::shared()),
       m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
                 UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
@@ -87,11 +106,15 @@ void CompositionRoot::addLaunchSteps()
                                                   this->palette().confirm(item, copyOverride, plainOverride);
                                               }};
         // Lives for the whole run, like the other services; never torn down behind the platform's back.
-        new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
+        auto* tray = new StatusItemController(m_settings, m_history, m_l10n, std::move(palette));
+        tray->setOnShowOnboarding([this] { onboarding().show(false); });
     });
     m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
+    m_delegate.addLaunchStep(std::make_unique<OnboardingStep>(
+        m_settings, [this] { return m_permissions.isTrusted(); },
+        [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
     m_delegate.addLaunchStep([this] { m_bridge.start(); });
     m_delegate.addLaunchStep([this] {
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
@@ -112,6 +135,13 @@ void CompositionRoot::addLaunchSteps()
     });
     m_delegate.addLaunchStep([this] { m_tester.start(); });
     m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
+}
+
+OnboardingWindowController& CompositionRoot::onboarding()
+{
+    if (!m_onboarding)
+        m_onboarding = std::make_unique<OnboardingWindowController>(m_settings, m_l10n, m_permissions);
+    return *m_onboarding;
 }
 
 void CompositionRoot::handleGetURLEvent(const QString& url)

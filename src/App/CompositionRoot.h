@@ -20,6 +20,7 @@ class AppSettings;
 class ImproveReporter;
 class HistoryStore;
 class L10n;
+class OnboardingWindowController;
 class PaletteController;
 
 // The one place that wires the application: builds the platform implementations once, hands them to the
@@ -41,6 +42,8 @@ private:
     void addLaunchSteps();
     // Made on first use: its model reads the whole history.
     PaletteController& palette();
+    // Made on first use: at launch when the onboarding opens, else from the tray's guide item.
+    OnboardingWindowController& onboarding();
 
     // First: the main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<CloudSync> m_sync;
     std::unique_ptr<PaletteController> m_palette;
     QuenbyBridge m_bridge;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
     CrashReporter m_crashReporter;
     // After the reporter: a delivery still under way ends before the reporter goes.
     PosixCrashDiagnostics m_crashDiagnostics;

@@ -59,7 +59,7 @@ void write(UserDefaults& d, const QString& key, const std::optional<QString>& v)
 }
 } // namespace
 
-AppSettings::AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink* sink, QObject* parent)
+AppSettings::AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink& sink, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_loginItem(loginItem), m_sink(sink)
 {
     const bool launchAtLoginStored = m_defaults.contains(kLaunchAtLogin);
@@ -94,10 +94,20 @@ AppSettings::AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink
     }
 }
 
+namespace {
+AppSettings* g_shared = nullptr;
+}
+
 AppSettings& AppSettings::shared()
 {
-    static AppSettings* instance = new AppSettings(UserDefaults::shared(), XdgLoginItem::shared());
-    return *instance;
+    if (!g_shared)
+        qFatal("AppSettings::shared() before the composition root registered one");
+    return *g_shared;
+}
+
+void AppSettings::setShared(AppSettings* settings)
+{
+    g_shared = settings;
 }
 
 template <typename T> void AppSettings::assign(T& field, const T& value, const QString& key)
@@ -170,7 +180,7 @@ void AppSettings::setImproveDataSharing(bool v)
 {
     assign(m_improveDataSharing, v, kImproveDataSharing);
     if (!v)
-        (m_sink ? *m_sink : UsageSink::shared()).clearQueue();
+        m_sink.clearQueue();
 }
 
 void AppSettings::applyLaunchAtLogin()

@@ -16,9 +16,11 @@ class UsageSink;
 class AppSettings : public QObject {
     Q_OBJECT
 public:
-    // sink: where turning statistics off sends clearQueue(); nullptr means UsageSink::shared().
-    AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink* sink = nullptr, QObject* parent = nullptr);
+    // sink: where turning statistics off sends clearQueue().
+    AppSettings(UserDefaults& defaults, LoginItem& loginItem, UsageSink& sink, QObject* parent = nullptr);
+    // The instance the composition root registered.
     static AppSettings& shared();
+    static void setShared(AppSettings* settings);
 
     bool onboardingCompleted() const { return m_onboardingCompleted; }
     bool launchAtLogin() const { return m_launchAtLogin; }
@@ -68,7 +70,7 @@ private:
 
     UserDefaults& m_defaults;
     LoginItem& m_loginItem;
-    UsageSink* m_sink;
+    UsageSink& m_sink;
 
     bool m_onboardingCompleted = false;
     bool m_launchAtLogin = true;

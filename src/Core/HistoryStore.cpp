@@ -53,12 +53,11 @@ QByteArray searchKey(const ClipItem& item)
 
 } // namespace
 
-HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink, Scheduler* scheduler,
+HistoryStore::HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink& sink, Scheduler& scheduler,
                            QObject* parent)
     : QObject(parent), m_dir(std::move(dir)), m_fileURL(m_dir + QStringLiteral("/history.json")),
       m_files(m_dir + QStringLiteral("/blobs"), m_dir + QStringLiteral("/thumbs")), m_settings(settings),
-      m_clock(clock), m_sink(sink), m_scheduler(scheduler ? *scheduler : Scheduler::main()),
-      m_thumbCache(kThumbCacheBytes),
+      m_clock(clock), m_sink(sink), m_scheduler(scheduler), m_thumbCache(kThumbCacheBytes),
       m_writer([file = m_fileURL](const QList<ClipItem>& items) { return HistoryFile::save(file, items); })
 {
     // The history is clipboard data: only the user may read it. Failures show up as failed writes later.
@@ -81,10 +80,20 @@ HistoryStore::~HistoryStore()
     cancelPendingSave();
 }
 
+namespace {
+HistoryStore* g_shared = nullptr;
+}
+
 HistoryStore& HistoryStore::shared()
 {
-    static HistoryStore* instance = new HistoryStore(Paths::historyDir(), AppSettings::shared(), Clock::system());
-    return *instance;
+    if (!g_shared)
+        qFatal("HistoryStore::shared() before the composition root registered one");
+    return *g_shared;
+}
+
+void HistoryStore::setShared(HistoryStore* store)
+{
+    g_shared = store;
 }
 
 HistoryStore::Loaded HistoryStore::load(const QString& file)
@@ -118,11 +127,6 @@ void HistoryStore::finishLoading()
     }
     prune();
     emit ready();
-}
-
-UsageSink& HistoryStore::sink() const
-{
-    return m_sink ? *m_sink : UsageSink::shared();
 }
 
 void HistoryStore::scheduleSave()
@@ -461,7 +465,7 @@ void HistoryStore::ingest(const ClipCapture& capture)
     double burstStart = now;
     if (eligible && !m_items.isEmpty() && coalesces(m_items.first(), capture, now)) {
         burstStart = m_burstStartedAt;
-        sink().record(QStringLiteral("capture.coalesced"),
+        m_sink.record(QStringLiteral("capture.coalesced"),
                       {{QStringLiteral("sourceApp"), capture.sourceAppBundleID.value_or(QStringLiteral("?"))}});
         removeBlobs(m_items.first());
         removeAt(0);

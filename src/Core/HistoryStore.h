@@ -39,12 +39,13 @@ public:
     // However many changes follow, a change is saved at most this long after it was made.
     static constexpr int kLongestSaveWaitMs = 2000;
 
-    // sink: where "capture.coalesced" goes; nullptr means UsageSink::shared(). scheduler: runs the
-    // debounced save; nullptr means Scheduler::main().
-    HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink* sink = nullptr,
-                 Scheduler* scheduler = nullptr, QObject* parent = nullptr);
+    // sink: where "capture.coalesced" goes. scheduler: runs the debounced save.
+    HistoryStore(QString dir, AppSettings& settings, Clock& clock, UsageSink& sink, Scheduler& scheduler,
+                 QObject* parent = nullptr);
     ~HistoryStore() override;
+    // The instance the composition root registered.
     static HistoryStore& shared();
+    static void setShared(HistoryStore* store);
 
     // Whether the history file has been read; ready() says when.
     bool isReady() const { return m_ready; }
@@ -106,14 +107,13 @@ private:
     void removeAt(qsizetype index);
     void moveToTop(qsizetype index);
     ClipItem makeItem(const ClipCapture& capture, const QString& hash);
-    UsageSink& sink() const;
 
     QString m_dir;
     QString m_fileURL;
     EntryFiles m_files;
     AppSettings& m_settings;
     Clock& m_clock;
-    UsageSink* m_sink;
+    UsageSink& m_sink;
 
     QList<ClipItem> m_items;
     // Lower-cased UTF-8 search text of each entry, parallel to m_items.

@@ -33,7 +33,8 @@ ClipCapture textCapture(const QString& text)
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    AppDelegateTest() : history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, &sink)
+    AppDelegateTest()
+        : history(dir.filePath(QStringLiteral("history")), settings.settings(), clock, sink, Scheduler::main())
     {
         history.waitUntilReady();
     }
@@ -157,7 +158,7 @@ TEST_F(AppDelegateTest, TheHistoryIsPrunedEveryHourWhileTheDelegateLives)
 // A store made just now has not read its file yet: its ready() comes on a later turn of the loop.
 TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaitsForIt)
 {
-    HistoryStore loading(dir.filePath(QStringLiteral("loading")), settings.settings(), clock, &sink);
+    HistoryStore loading(dir.filePath(QStringLiteral("loading")), settings.settings(), clock, sink, Scheduler::main());
     ASSERT_FALSE(loading.isReady());
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
@@ -187,7 +188,7 @@ TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne
         settings.settings().setClearOnQuit(false);
         const QString folder = dir.filePath(clearOnQuit ? QStringLiteral("cleared") : QStringLiteral("kept"));
         {
-            HistoryStore earlier(folder, settings.settings(), clock, &sink);
+            HistoryStore earlier(folder, settings.settings(), clock, sink, Scheduler::main());
             earlier.ingest(textCapture(QStringLiteral("pinned")));
             earlier.togglePin(earlier.items().first().id);
             earlier.ingest(textCapture(QStringLiteral("second")));
@@ -195,7 +196,7 @@ TEST_F(AppDelegateTest, AQuitBeforeTheHistoryIsReadWritesTheHistoryNotAnEmptyOne
             earlier.saveNow();
         }
         settings.settings().setClearOnQuit(clearOnQuit);
-        HistoryStore loading(folder, settings.settings(), clock, &sink);
+        HistoryStore loading(folder, settings.settings(), clock, sink, Scheduler::main());
         ASSERT_FALSE(loading.isReady());
         AppDelegate delegate(settings.settings(), loading, scheduler);
         delegate.applicationWillTerminate();

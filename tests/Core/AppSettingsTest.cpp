@@ -26,7 +26,7 @@ protected:
             m_defaults = std::make_unique<UserDefaults>(path());
         return *m_defaults;
     }
-    std::unique_ptr<AppSettings> make() { return std::make_unique<AppSettings>(defaults(), loginItem, &sink); }
+    std::unique_ptr<AppSettings> make() { return std::make_unique<AppSettings>(defaults(), loginItem, sink); }
     QJsonObject onDisk() const
     {
         QFile f(path());

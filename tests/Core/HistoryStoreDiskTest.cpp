@@ -78,7 +78,7 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         EXPECT_FALSE(s.items().at(1).hasTextBlob);
         {
             // A start while the fault lasts finds the last good history.
-            HistoryStore next(historyDir(), settings(), clock, &sink, &manual);
+            HistoryStore next(historyDir(), settings(), clock, sink, manual);
             next.waitUntilReady();
             EXPECT_EQ(next.items().size(), 13);
             EXPECT_FALSE(next.movedAsidePath());

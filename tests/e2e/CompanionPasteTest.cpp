@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(companion.isListening());
+        ASSERT_TRUE(home.completeOnboarding());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, home.path() + u"/runtime"_s);
         app.setProcessEnvironment(env);

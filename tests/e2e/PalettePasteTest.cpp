@@ -41,6 +41,7 @@ class App {
 public:
     explicit App(const TempHome& home) : m_home(home)
     {
+        home.completeOnboarding();
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));

@@ -123,8 +123,12 @@ TEST_P(TrayClearHistory, TheRealMenuAndQuestionClearAsAnsweredAndTheApplicationG
                     .toJson());
     }
 
+    // A user who has been through the onboarding: its window would stand beside the question.
+    ASSERT_TRUE(home.completeOnboarding());
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
     QProcess app;
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.setProcessEnvironment(env);

@@ -19,6 +19,7 @@ TEST(Tray, AnIconStartedBeforeAnyTrayIsDockedOnceATrayAppearsAndOpensThePalette)
     ExtraDisplay display;
     ASSERT_NE(display.connection(), nullptr);
     TempHome home;
+    ASSERT_TRUE(home.completeOnboarding());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));

@@ -40,6 +40,7 @@ class UsageStatistics : public ::testing::Test {
 protected:
     void start()
     {
+        ASSERT_TRUE(home.completeOnboarding());
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, home.path() + u"/runtime"_s);

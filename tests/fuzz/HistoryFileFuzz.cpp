@@ -4,6 +4,7 @@
 #include "Core/HistoryCodec.h"
 #include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
+#include "Core/UsageSink.h"
 #include "Platform/Qt/TimerScheduler.h"
 #include "Platform/UserDefaults.h"
 #include "support/FakeLoginItem.h"
@@ -26,7 +27,7 @@ struct World {
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
     FakeLoginItem loginItem;
-    AppSettings settings{defaults, loginItem, nullptr};
+    AppSettings settings{defaults, loginItem, UsageSink::shared()};
     ManualClock clock;
     RecordingUsageSink sink;
 };
@@ -107,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           thumb);
     }
 
-    HistoryStore store(historyDir, world->settings, world->clock, &world->sink);
+    HistoryStore store(historyDir, world->settings, world->clock, world->sink, Scheduler::main());
     store.waitUntilReady(); // the load runs on a worker
     exercise(store);
     // What the store saved is what the next start reads.
-    HistoryStore reopened(historyDir, world->settings, world->clock, &world->sink);
+    HistoryStore reopened(historyDir, world->settings, world->clock, world->sink, Scheduler::main());
     reopened.waitUntilReady();
     if (reopened.movedAsidePath() || reopened.items() != store.items())
         std::abort();

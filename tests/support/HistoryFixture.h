@@ -37,7 +37,8 @@ protected:
     HistoryStore& open()
     {
         store.reset();
-        store = std::make_unique<HistoryStore>(historyDir(), settings(), clock, &sink, scheduler);
+        store = std::make_unique<HistoryStore>(historyDir(), settings(), clock, sink,
+                                               scheduler ? *scheduler : Scheduler::main());
         store->waitUntilReady();
         return *store;
     }

@@ -3,6 +3,7 @@
 #include "Core/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "support/FakeLoginItem.h"
+#include "support/RecordingUsageSink.h"
 
 #include <QTemporaryDir>
 
@@ -15,12 +16,13 @@ struct SettingsFixture {
     AppSettings& settings()
     {
         if (!store)
-            store = std::make_unique<AppSettings>(*defaults, loginItem, nullptr);
+            store = std::make_unique<AppSettings>(*defaults, loginItem, sink);
         return *store;
     }
 
     QTemporaryDir dir;
     std::unique_ptr<UserDefaults> defaults;
     FakeLoginItem loginItem;
+    RecordingUsageSink sink;
     std::unique_ptr<AppSettings> store;
 };

@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
 
 TempHome::TempHome()
     : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
@@ -22,4 +23,11 @@ TempHome::~TempHome()
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
     else
         qunsetenv("XDG_CONFIG_HOME");
+}
+
+bool TempHome::completeOnboarding() const
+{
+    const QString folder = configHome() + QStringLiteral("/app.tovanelle.Tovanelle");
+    QFile f(folder + QStringLiteral("/defaults.json"));
+    return QDir().mkpath(folder) && f.open(QIODevice::WriteOnly) && f.write(R"({"onboardingCompleted":true})") > 0;
 }

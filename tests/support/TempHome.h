@@ -15,6 +15,9 @@ public:
     QString path() const { return m_dir.path(); }
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    // Stores the settings of a user who has been through the onboarding, so its window does not open at
+    // launch and take the keyboard from the windows a test works with.
+    bool completeOnboarding() const;
 
 private:
     QTemporaryDir m_dir;
