@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -34,6 +40,11 @@ public:
         const std::lock_guard lock(mutex);
         deliveries.append(payloads);
         thread = std::this_thread::get_id();
+    }
+    bool delivered()
+    {
+        const std::lock_guard lock(mutex);
+        return !deliveries.isEmpty();
     }
     std::mutex mutex;
     QList<QList<DiagnosticPayload>> deliveries;
@@ -127,6 +138,47 @@ TEST(PosixCrashDiagnostics, DamagedRecordsAreDiscardedAndTheSoundOneDelivered)
     ASSERT_EQ(crashes.size(), 1);
     EXPECT_EQ(crashes.first().signal, SIGSEGV);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("9999999999-3.part")});
+}
+
+TEST(PosixCrashDiagnostics, EntriesThatAreNotRecordFilesAreDiscardedWithoutWaitingOnThem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("crashes"));
+    crashInto(folder, "kill-segv");
+    const QString sound = QDir(folder).filePath(QDir(folder).entryList(QDir::Files).first());
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.crash"));
+    ASSERT_TRUE(QFile::copy(sound, elsewhere));
+    const auto in = [&](const char* name) { return QFile::encodeName(QDir(folder).filePath(QLatin1String(name))); };
+    const QByteArray outsideFifo = QFile::encodeName(dir.filePath(QStringLiteral("outside.fifo")));
+    // Nothing that the handler writes: a FIFO (opening it waits for a writer), links to a FIFO, to a
+    // device, to a record elsewhere and to themselves, and a folder.
+    ASSERT_EQ(mkfifo(in("1-fifo.crash").constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(outsideFifo.constData(), 0600), 0);
+    ASSERT_EQ(symlink(outsideFifo.constData(), in("2-fifo-link.crash").constData()), 0);
+    ASSERT_EQ(symlink("/dev/zero", in("3-device-link.crash").constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(elsewhere).constData(), in("4-record-link.crash").constData()), 0);
+    ASSERT_EQ(symlink(in("5-loop.crash").constData(), in("5-loop.crash").constData()), 0);
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("6-folder.crash")));
+
+    RecordingSubscriber subscriber;
+    {
+        PosixCrashDiagnostics diagnostics(folder);
+        diagnostics.addSubscriber(&subscriber);
+        const QDeadlineTimer deadline(5000);
+        while (!subscriber.delivered() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(subscriber.delivered()) << "the delivery waits on a FIFO";
+        // Free a delivery stuck on a FIFO, so that the service can end.
+        for (const QByteArray& fifo : {in("1-fifo.crash"), outsideFifo})
+            if (const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+    }
+    ASSERT_EQ(subscriber.deliveries.size(), 1);
+    const QList<CrashDiagnostic> crashes = subscriber.deliveries.first().first().crashDiagnostics;
+    ASSERT_EQ(crashes.size(), 1);
+    EXPECT_EQ(crashes.first().signal, SIGSEGV);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.crash")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
 TEST(PosixCrashDiagnostics, NothingToDeliverCallsNoSubscriber)

@@ -61,12 +61,20 @@ private:
             QTimer::singleShot(answer.delayMs, socket, [socket, answer] {
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Scripted\r\n";
                 out += "Content-Type: application/json\r\n";
-                out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+                if (!answer.unsized)
+                    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
                 for (const auto& h : answer.headers)
                     out += h.first + ": " + h.second + "\r\n";
-                out += "Connection: keep-alive\r\n\r\n";
+                out += answer.unsized ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+                if (answer.cutShort) {
+                    socket->write(out + answer.body.left(answer.body.size() / 2));
+                    socket->disconnectFromHost();
+                    return;
+                }
                 out += answer.body;
                 socket->write(out);
+                if (answer.unsized)
+                    socket->disconnectFromHost();
             });
         }
     }

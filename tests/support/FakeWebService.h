@@ -36,7 +36,9 @@ public:
         int status = 200;
         QByteArray body = "{}";
         int delayMs = 0;
-        bool never = false; // keep the connection open and never answer
+        bool never = false;    // keep the connection open and never answer
+        bool cutShort = false; // announce the whole body, send its first half and close the connection
+        bool unsized = false;  // no Content-Length: the body ends when the connection is closed
         QList<QPair<QByteArray, QByteArray>> headers;
 
         static Answer silent()

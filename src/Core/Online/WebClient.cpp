@@ -10,6 +10,15 @@
 #include <QTimer>
 
 namespace {
+// No whole answer came: the connection failed or broke off (also by our own abort), or the reply did not
+// parse. A status seen before that belongs to an answer cut short. The errors that Qt makes of an HTTP
+// status (4xx, 5xx) lie outside these.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
 void deliver(QObject* context, WebClient::Done done, WebReply reply)
 {
     QMetaObject::invokeMethod(
@@ -46,13 +55,24 @@ public:
         });
         timer->start(request.timeoutMs);
 
+        // What arrives is held in memory until the end: an origin that sends without end would fill it
+        // within the time-out.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxReplyBytes)
+                reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+            if (reply->bytesAvailable() > kMaxReplyBytes)
+                reply->abort();
+        });
+
         QObject::connect(reply, &QNetworkReply::finished, this, [reply, context, done = std::move(done)] {
             reply->deleteLater();
             WebReply result;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (reply->property("timedOut").toBool()) {
                 result.outcome = WebReply::Outcome::timedOut;
-            } else if (status.isValid()) {
+            } else if (status.isValid() && !isTransportError(reply->error())) {
                 result.status = status.toInt();
                 result.outcome = WebReply::outcomeOf(result.status);
                 result.body = reply->readAll();

@@ -18,6 +18,9 @@ class WebClient final {
 public:
     using Done = std::function<void(const WebReply&)>;
 
+    // The service answers with small JSON objects; a longer reply is cut off and ends as a network failure.
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+
     // A refused origin is reported once, here, to the system log.
     explicit WebClient(ServiceOrigin origin);
     // Requests still on their way are abandoned; their callbacks never run.

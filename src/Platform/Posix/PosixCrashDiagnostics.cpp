@@ -11,17 +11,30 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // Far above what the handler writes (64 frames of a few hundred bytes).
 constexpr qint64 kMaxRecordSize = 256 * 1024;
 // A ".part" this old was left by a handler that could not finish.
 constexpr qint64 kStalePartSeconds = 60;
 
+// Only a regular file is a record: a link is not followed, and a FIFO or a device is not waited on
+// (the delivery would hang, and the quit that joins it).
 std::optional<CrashDiagnostic> readRecord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordSize)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    QFile file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxRecordSize ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     return CrashRecord::parse(file.read(kMaxRecordSize));
 }
 } // namespace

@@ -142,6 +142,54 @@ TEST_F(WebClientTest, AServiceThatNeverAnswersTimesOut)
     EXPECT_EQ(x.reply->status, 0);
 }
 
+TEST_F(WebClientTest, AReplyAboveTheLimitIsAFailureAndNotKept)
+{
+    // A JSON object of the given size, as a hostile or broken origin might send at full speed.
+    const auto objectOf = [](qsizetype size) {
+        const QByteArray head = R"({"email":")", tail = R"("})";
+        return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+    };
+    const struct {
+        qsizetype size;
+        bool unsized;
+        Outcome outcome;
+    } cases[] = {{WebClient::kMaxReplyBytes, false, Outcome::success},
+                 {WebClient::kMaxReplyBytes + 1, false, Outcome::network},
+                 {64 * WebClient::kMaxReplyBytes, false, Outcome::network},
+                 {WebClient::kMaxReplyBytes, true, Outcome::success},
+                 {WebClient::kMaxReplyBytes + 1, true, Outcome::network},
+                 {64 * WebClient::kMaxReplyBytes, true, Outcome::network}};
+    for (const auto& c : cases) {
+        FakeWebService::Answer answer{200, objectOf(c.size)};
+        answer.unsized = c.unsized;
+        fake.setAnswer("/api/me", answer);
+        Exchange x;
+        WebRequest get;
+        get.path = QStringLiteral("/api/me");
+        x.run(client, get, &context);
+        ASSERT_TRUE(x.wait(10000)) << c.size << " unsized " << c.unsized;
+        EXPECT_EQ(x.reply->outcome, c.outcome) << c.size << " unsized " << c.unsized;
+        EXPECT_EQ(x.reply->body.size(), c.outcome == Outcome::success ? c.size : 0)
+            << c.size << " unsized " << c.unsized;
+    }
+}
+
+TEST_F(WebClientTest, AnAnswerCutShortIsANetworkFailure)
+{
+    // Half a reply is not the service's reply: read as one, it would look like an empty account record.
+    FakeWebService::Answer cut{200, R"({"version":7,"blob":"{\"historyLimit\":50}"})"};
+    cut.cutShort = true;
+    fake.setAnswer("/api/sync/tovanelle", cut);
+    Exchange x;
+    WebRequest get;
+    get.path = QStringLiteral("/api/sync/tovanelle");
+    x.run(client, get, &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_EQ(x.reply->outcome, Outcome::network);
+    EXPECT_EQ(x.reply->status, 0);
+    EXPECT_TRUE(x.reply->body.isEmpty());
+}
+
 TEST_F(WebClientTest, RequestsGoOutWhileTheCallersThreadIsBlocked)
 {
     Exchange x;
