@@ -173,8 +173,9 @@ QIcon AppCatalog::icon(const QString& id)
     const auto e = entry(id);
     if (!e || e->icon.isEmpty())
         return {};
+    // Only regular files: reading a FIFO named by an entry would wait for a writer on the main thread.
     if (QFileInfo(e->icon).isAbsolute())
-        return QFileInfo::exists(e->icon) ? QIcon(e->icon) : QIcon();
+        return QFileInfo(e->icon).isFile() ? QIcon(e->icon) : QIcon();
     QIcon themed = QIcon::fromTheme(e->icon);
     if (!themed.isNull())
         return themed;
@@ -182,7 +183,7 @@ QIcon AppCatalog::icon(const QString& id)
     for (const QString& dataDir : dataDirs()) {
         for (const char* ext : {".png", ".svg", ".xpm"}) {
             const QString path = dataDir + QStringLiteral("/pixmaps/") + e->icon + QLatin1String(ext);
-            if (QFileInfo::exists(path))
+            if (QFileInfo(path).isFile())
                 return QIcon(path);
         }
     }

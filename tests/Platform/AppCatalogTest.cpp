@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 class AppCatalogTest : public ::testing::Test {
 protected:
@@ -175,6 +183,48 @@ TEST_F(AppCatalogTest, IconsComeFromTheEntrysPathOrThePixmapsFolder)
     EXPECT_TRUE(apps.icon(QStringLiteral("gone")).isNull());
     EXPECT_TRUE(apps.icon(QStringLiteral("none")).isNull());
     EXPECT_TRUE(apps.icon(QStringLiteral("unknown")).isNull());
+}
+
+// Opening a FIFO for reading waits for a writer: an entry naming one must not hold the window that shows its icon.
+TEST_F(AppCatalogTest, AnIconThatIsNoRegularFileIsNone)
+{
+    const QString fifo = m_home.path() + QStringLiteral("/icon.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(system() + QStringLiteral("/pixmaps"));
+    const QString pixmapFifo = system() + QStringLiteral("/pixmaps/tovanelle-test-fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pixmapFifo).constData(), 0600), 0);
+    write(system(), QStringLiteral("fifo.desktop"), QStringLiteral("Type=Application\nName=F\nIcon=") + fifo + u'\n');
+    write(system(), QStringLiteral("pixfifo.desktop"),
+          QStringLiteral("Type=Application\nName=Q\nIcon=tovanelle-test-fifo\n"));
+    write(system(), QStringLiteral("dev.desktop"), QStringLiteral("Type=Application\nName=D\nIcon=/dev/zero\n"));
+
+    // Should a read wait, a writer that opens and closes the FIFO ends it, so the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                for (const QString& path : {fifo, pixmapFifo}) {
+                    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        released = true;
+                        ::close(fd);
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    AppCatalog apps = catalog();
+    for (const char* id : {"fifo", "pixfifo", "dev"}) {
+        const QIcon icon = apps.icon(QString::fromLatin1(id));
+        EXPECT_TRUE(icon.isNull()) << id;
+        icon.pixmap(24);
+    }
+    done = true;
+    releaser.join();
+    EXPECT_FALSE(released) << "the catalogue waited on a FIFO";
 }
 
 TEST(DesktopEntry, ProgramOfExec)
