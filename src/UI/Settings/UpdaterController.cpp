@@ -115,7 +115,8 @@ UpdaterController::Presenter UpdaterController::messageBoxes() const
     Presenter presenter;
     presenter.offer = [title, version](const UpdateRelease& release) {
         QMessageBox box(QMessageBox::Information, title(), version(release.versionText));
-        box.setInformativeText(release.page.toDisplayString());
+        // Encoded, so no direction override or look-alike letter in the feed's link can disguise the page.
+        box.setInformativeText(release.page.toString(QUrl::FullyEncoded));
         QPushButton* open = box.addButton(QMessageBox::Open);
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);
         // Text only, as the other dialogs here.

@@ -8,7 +8,10 @@
 #include "support/ManualClock.h"
 #include "support/RecordingUrlOpener.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -204,4 +207,28 @@ TEST_F(UpdaterControllerTest, AutomaticChecksRunOnceADayAndSilently)
     again->setAutomaticallyChecksForUpdates(false);
     EXPECT_EQ(again->nextCheckInMs(), std::nullopt);
     EXPECT_EQ(defaults.boolean(UpdaterController::automaticChecksKey), false);
+}
+
+// The offer names the page as the browser will be asked for it: a direction override or other invisible
+// character in the feed's link cannot make "…/\u202Egpj.exe" read as "…/exe.jpg".
+TEST_F(UpdaterControllerTest, TheOfferShowsThePageAddressEncoded)
+{
+    defaults.setBool(UpdaterController::automaticChecksKey, false);
+    server.body = feed({{"2.0.0", "https://tovanelle.app/\xE2\x80\xAEgpj.exe"}});
+    auto updater = std::make_unique<UpdaterController>(server.url(), QStringLiteral("1.2.0"), defaults, l10n, opener,
+                                                       clock, UpdaterController::Presenter{});
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box->informativeText();
+                box->reject();
+            }
+        }
+    });
+    closer.start(20);
+    ASSERT_TRUE(check(*updater));
+    EXPECT_EQ(shown, QStringLiteral("https://tovanelle.app/%E2%80%AEgpj.exe"));
+    EXPECT_TRUE(opener.opened.isEmpty());
 }
