@@ -2,6 +2,7 @@
 
 #include "Core/AppSettings.h"
 #include "Core/Permissions.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "Support/Theme.h"
 #include "UI/Controls/Style.h"
@@ -92,7 +93,7 @@ OnboardingWindowController::~OnboardingWindowController()
 
 QString OnboardingWindowController::text(const char* key) const
 {
-    return m_l10n.string(QString::fromLatin1(key));
+    return KeyNames::string(m_l10n, QString::fromLatin1(key));
 }
 
 void OnboardingWindowController::show(bool startAtPermissions)
@@ -161,7 +162,8 @@ QList<OKStep> OnboardingWindowController::makeSteps() const
             {{QStringLiteral("⌘"), QStringLiteral("P")}, "onb.tutPin"},
         };
         for (const auto& row : rows)
-            column->addWidget(new OKHintRow(row.keys, std::nullopt, text(row.label)));
+            column->addWidget(
+                new OKHintRow(KeyNames::native(row.keys, m_l10n.language()), std::nullopt, text(row.label)));
         return QList<QWidget*>{new OKDemoCanvas(120, paletteSketch()), header, hints};
     });
 

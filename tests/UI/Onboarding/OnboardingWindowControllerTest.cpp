@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Onboarding/Kit/OKConsentRow.h"
+#include "UI/Onboarding/Kit/OKKeycap.h"
 #include "UI/Onboarding/Kit/OKPermissionRow.h"
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OKSwitch.h"
@@ -14,6 +15,7 @@
 #include "support/SettingsFixture.h"
 #include "support/TempHome.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -133,4 +135,39 @@ TEST_F(OnboardingWindowControllerTest, GuideWhileOpenKeepsThePageAndAfterComplet
     settle();
     onboarding.show(false);
     EXPECT_EQ(root().index(), 0);
+}
+
+// The pages name this desktop's keys, as the palette and the settings do: no key glyph of another platform.
+TEST_F(OnboardingWindowControllerTest, PagesNameTheKeysOfThisDesktop)
+{
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (const QLabel* label : root().findChildren<QLabel*>())
+            texts.append(label->text());
+        for (const OKKeycap* cap : root().findChildren<OKKeycap*>())
+            texts.append(cap->text());
+        return texts;
+    };
+    const auto glyphs = [](const QStringList& texts) {
+        QStringList found;
+        for (const QString& text : texts)
+            for (const QChar c : {QChar(0x2318), QChar(0x21E7), QChar(0x2325), QChar(0x21A9)})
+                if (text.contains(c))
+                    found.append(text);
+        return found;
+    };
+    trust.trusted = true;
+    onboarding.show(true);
+    ASSERT_EQ(root().index(), 1);
+    const QStringList permissionPage = shownTexts();
+    EXPECT_EQ(glyphs(permissionPage), QStringList());
+    EXPECT_TRUE(permissionPage.join(u'\n').contains(QStringLiteral("Ctrl+V"))) << qPrintable(permissionPage.join(u'|'));
+
+    root().primaryButton()->click();
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return root().index() == 2; }, 3000));
+    EventLoop::spin(10);
+    const QStringList tutorialPage = shownTexts();
+    EXPECT_EQ(glyphs(tutorialPage), QStringList());
+    for (const char* key : {"Ctrl", "Shift", "Alt", "Enter"})
+        EXPECT_TRUE(tutorialPage.contains(QString::fromLatin1(key))) << key;
 }

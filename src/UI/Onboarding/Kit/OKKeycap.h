@@ -8,6 +8,7 @@ class OKKeycap : public QWidget {
     Q_OBJECT
 public:
     explicit OKKeycap(const QString& text, QWidget* parent = nullptr);
+    const QString& text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
