@@ -136,6 +136,16 @@ protected:
         AppWindows::stop(app);
         errors += app.readAllStandardError();
     }
+    // What the browser starts for the page's redirect: a second process that hands the URL over and ends.
+    bool openCallback(const QString& code, const QString& state)
+    {
+        QProcess callback;
+        callback.setProcessEnvironment(env);
+        callback.start(kBinary, {u"tovanelle://auth?code=%1&state=%2"_s.arg(code, state)});
+        const bool ended = callback.waitForFinished(10000);
+        errors += callback.readAllStandardError();
+        return ended && callback.exitStatus() == QProcess::NormalExit && callback.exitCode() == 0;
+    }
     bool click(const Window& window, QPoint at)
     {
         const bool done = AppWindows::click(env, window.frame.topLeft() + at, u"1"_s);
@@ -216,12 +226,13 @@ TEST_F(BrowserSignIn, TheAccountPaneSignsInThroughTheBrowserAndTheTokenAuthorise
     ASSERT_TRUE(click(*window, QPoint(window->frame.width() - kCloseFromRight, -kCloseAbove)));
     ASSERT_TRUE(EventLoop::waitUntil([&] { return !settingsWindow(env); }, 5000)) << "the window did not close";
 
-    QProcess callback;
-    callback.setProcessEnvironment(env);
-    callback.start(kBinary, {u"tovanelle://auth?code=%1&state=%2"_s.arg(code, state)});
-    ASSERT_TRUE(callback.waitForFinished(10000));
-    EXPECT_EQ(callback.exitCode(), 0);
-    errors += callback.readAllStandardError();
+    // A callback with another state is refused and leaves the sign-in pending.
+    ASSERT_TRUE(openCallback(code, u"forged-"_s + state));
+    EventLoop::spin(1000);
+    EXPECT_TRUE(fake.requests("/api/app/token").isEmpty());
+    EXPECT_FALSE(settingsWindow(env)) << "a refused callback opened the settings";
+
+    ASSERT_TRUE(openCallback(code, state));
 
     ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/app/token").isEmpty(); }, 10000))
         << "the callback was not exchanged";
@@ -231,7 +242,8 @@ TEST_F(BrowserSignIn, TheAccountPaneSignsInThroughTheBrowserAndTheTokenAuthorise
     const QJsonObject body = exchange.json();
     EXPECT_EQ(body.value(u"code"_s).toString(), code);
     const QString verifier = body.value(u"verifier"_s).toString();
-    EXPECT_EQ(s256(verifier), challenge) << "the verifier is not the one behind the challenge";
+    EXPECT_EQ(s256(verifier).toStdString(), challenge.toStdString())
+        << "the verifier is not the one behind the challenge";
     EXPECT_FALSE(body.value(u"deviceId"_s).toString().isEmpty());
     ASSERT_TRUE(EventLoop::waitUntil([&] { return keychain.get(u"cloudToken"_s) == token; }, 10000))
         << "the token is not in the Secret Service";
@@ -244,10 +256,15 @@ TEST_F(BrowserSignIn, TheAccountPaneSignsInThroughTheBrowserAndTheTokenAuthorise
     ASSERT_NE(storedBool(defaultsFile, u"cloudSyncEnabled"_s), false);
     const QPoint syncSwitch(window->frame.width() - kSyncSwitchFromRight, kSyncSwitchY);
     ASSERT_TRUE(click(*window, syncSwitch));
-    EXPECT_TRUE(EventLoop::waitUntil([&] { return storedBool(defaultsFile, u"cloudSyncEnabled"_s) == false; }, 5000))
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return storedBool(defaultsFile, u"cloudSyncEnabled"_s) == false; }, 5000))
         << "the settings window does not show the account pane";
     ASSERT_TRUE(click(*window, syncSwitch));
     ASSERT_TRUE(EventLoop::waitUntil([&] { return storedBool(defaultsFile, u"cloudSyncEnabled"_s) == true; }, 5000));
+
+    // The same callback again is refused: the sign-in is over.
+    ASSERT_TRUE(openCallback(code, state));
+    EventLoop::spin(1000);
+    EXPECT_EQ(fake.requests("/api/app/token").size(), 1);
 
     // The next launch refreshes the account and pulls with the stored token.
     stopApp();
