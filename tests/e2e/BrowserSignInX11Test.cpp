@@ -39,7 +39,7 @@ const QPoint kAccountRow(100, 241);
 constexpr int kSignInFromRight = 78;     // the signed-out row's button
 constexpr int kSyncSwitchFromRight = 63; // the signed-in pane's synchronisation switch
 constexpr int kSyncSwitchY = 183;
-// The close button on the window manager's title bar.
+// The close button on the title bar of the headless desktop's jwm.
 constexpr int kCloseFromRight = 13;
 constexpr int kCloseAbove = 12;
 
