@@ -331,8 +331,10 @@ TEST_F(ClipboardMonitorX11Test, ASlowOwnerThatKeepsRetakingTheClipboardNeverHold
     heartbeat.setInterval(20);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
 
+    // About a second a read, yet well inside the reader's limits (300 ms for the targets, 1 s for the data),
+    // so a loaded machine does not turn the owner into a hung one.
     TestClipboardOwner slow({{u"UTF8_STRING"_s, "slow to come"}});
-    slow.setDelays(280, 900);
+    slow.setDelays(200, 800);
     ASSERT_TRUE(slow.start());
     QTimer retake;
     retake.setInterval(250);
@@ -342,7 +344,7 @@ TEST_F(ClipboardMonitorX11Test, ASlowOwnerThatKeepsRetakingTheClipboardNeverHold
     retake.start();
     EventLoop::spin(3000);
     retake.stop();
-    // Reads wait on the owner for over a second each; the main loop does not.
+    // Reads wait on the owner for about a second each; the main loop does not.
     EXPECT_LT(longestGap, 250);
     // Changes that came during a read were folded into one read after it.
     EXPECT_LE(slow.requestedTargets().count(u"TARGETS"_s), 4);
