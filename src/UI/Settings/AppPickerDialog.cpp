@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +33,8 @@ AppPickerDialog::AppPickerDialog(AppCatalog& catalog, const L10n& l10n, QWidget*
         auto* item =
             new QListWidgetItem(icon.isNull() ? generic : icon, name + QStringLiteral("  —  ") + entry.id, m_list);
         item->setData(idRole, entry.id);
-        item->setToolTip(entry.id);
+        // Tooltips that look like markup are drawn as such; an ID is a file name and may.
+        item->setToolTip(Qt::convertFromPlainText(entry.id, Qt::WhiteSpaceNoWrap));
     }
     SlimScrollBar::attach(m_list);
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -600,6 +601,28 @@ TEST_F(AppPickerDialogTest, ListsTheInstalledApplicationsAndAnswersTheChosenInLi
     QDir().mkpath(dir);
     dialog.show();
     ASSERT_TRUE(dialog.grab().save(dir + QStringLiteral("/settings-app-picker.png")));
+}
+
+// An entry's name and ID come from whoever wrote the file: the row and its tooltip show them as written.
+TEST_F(AppPickerDialogTest, NamesAndIDsWithMarkupShowAsPlainText)
+{
+    const QString id = QStringLiteral("<b>org.example.Bold<b>");
+    writeDesktopEntry(id, QStringLiteral("<i>Slanted</i> &amp;"));
+    AppPickerDialog dialog(catalog, l10n);
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < dialog.list()->count(); ++i)
+        if (dialog.list()->item(i)->text().startsWith(u'<'))
+            row = dialog.list()->item(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), QStringLiteral("<i>Slanted</i> &amp;  \u2014  ") + id);
+    // A tooltip is drawn as rich text whenever it looks like some, as QLabel's automatic format decides.
+    QLabel tip(row->toolTip());
+    QTextDocument drawn;
+    if (tip.textFormat() == Qt::AutoText && Qt::mightBeRichText(tip.text()))
+        drawn.setHtml(tip.text());
+    else
+        drawn.setPlainText(tip.text());
+    EXPECT_EQ(drawn.toPlainText(), id);
 }
 
 TEST_F(AppPickerDialogTest, CancellingAnswersNothingAndAddingTheChosen)
