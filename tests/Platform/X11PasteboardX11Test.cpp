@@ -247,42 +247,4 @@ TEST_F(X11PasteboardTest, SnapshotFromAnotherThreadHoldsEveryType)
     const auto ours = std::async(std::launch::async, [this] { return pasteboard.snapshot(400); }).get();
     EXPECT_EQ(ours, mine);
 }
-struct StartCase {
-    const char* name;
-    bool copiedBefore;
-    bool copiedMeanwhile;
-    qint64 changes;
-};
-
-// Made with Qt on X11, as at launch: the pasteboard's own connection opens at the next turn of the event
-// loop, and what another application copies until then must count as it would have counted before.
-TEST(X11PasteboardStart, CountsWhatWasCopiedBeforeItsConnectionOpenedOnce)
-{
-    const QList<StartCase> cases = {
-        {"a copy before it was made is no change", true, false, 0},
-        {"a copy meanwhile is one change", false, true, 1},
-        {"another owner meanwhile is one change", true, true, 1},
-    };
-    for (const StartCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<TestClipboardOwner> before;
-        if (c.copiedBefore) {
-            before = std::make_unique<TestClipboardOwner>(
-                QList<TestClipboardOwner::Offer>{{QStringLiteral("UTF8_STRING"), "before"}});
-            ASSERT_TRUE(before->start());
-        }
-        X11Pasteboard pasteboard;
-        const qint64 baseline = pasteboard.changeCount();
-        std::unique_ptr<TestClipboardOwner> meanwhile;
-        if (c.copiedMeanwhile) {
-            meanwhile = std::make_unique<TestClipboardOwner>(
-                QList<TestClipboardOwner::Offer>{{QStringLiteral("UTF8_STRING"), "meanwhile"}});
-            ASSERT_TRUE(meanwhile->start());
-        }
-        EventLoop::spin(100);
-        ASSERT_TRUE(pasteboard.isValid());
-        EXPECT_EQ(pasteboard.changeCount() - baseline, c.changes);
-        EXPECT_EQ(pasteboard.data(PasteboardType::plainText), QByteArray(c.copiedMeanwhile ? "meanwhile" : "before"));
-    }
-}
 } // namespace

@@ -1,7 +1,6 @@
 #include "Platform/X11/X11Pasteboard.h"
 
 #include "Platform/X11/X11ClipboardContents.h"
-#include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11SelectionOwner.h"
 #include "Platform/X11/X11SelectionReader.h"
 #include "Platform/X11/X11Session.h"
@@ -10,8 +9,6 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QThread>
-#include <QTimer>
 
 #include <xcb/xfixes.h>
 
@@ -51,27 +48,6 @@ X11Pasteboard::X11Pasteboard(QObject* parent) : X11Pasteboard(Limits{}, parent) 
 
 X11Pasteboard::X11Pasteboard(Limits limits, QObject* parent) : QObject(parent), m_limits(limits)
 {
-    xcb_connection_t* qt = X11Connection::qt();
-    if (!X11Connection::hasExtension(qt, &xcb_xfixes_id)) {
-        open();
-        return;
-    }
-    m_ownerAtStart = selectionOwner(qt, X11Connection::atom(qt, "CLIPBOARD"));
-    m_deferred = true;
-    QTimer::singleShot(0, this, &X11Pasteboard::openIfDeferred);
-}
-
-void X11Pasteboard::openIfDeferred()
-{
-    // Cleared once open, so another thread's snapshot() never sees a half-made connection as a broken one.
-    if (m_deferred) {
-        open();
-        m_deferred = false;
-    }
-}
-
-void X11Pasteboard::open()
-{
     auto session = std::make_unique<X11Session>();
     if (!session->isValid())
         return;
@@ -101,12 +77,6 @@ void X11Pasteboard::open()
     m_session->setEventHandler([this](const xcb_generic_event_t* event) { handleEvent(event); });
     m_notifier = std::make_unique<QSocketNotifier>(m_session->fileDescriptor(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { m_session->dispatchPending(); });
-    // Another client took the clipboard between the owner noted at the start and this connection's watch.
-    if (m_owner != m_ownerAtStart) {
-        ++m_count;
-        if (m_changeHandler)
-            m_changeHandler();
-    }
     m_session->dispatchPending();
 }
 
@@ -114,7 +84,7 @@ X11Pasteboard::~X11Pasteboard() = default;
 
 bool X11Pasteboard::isValid() const
 {
-    return m_deferred || (m_session && m_session->isValid());
+    return m_session && m_session->isValid();
 }
 
 void X11Pasteboard::handleEvent(const xcb_generic_event_t* event)
@@ -141,15 +111,13 @@ void X11Pasteboard::ownerChanged(xcb_window_t owner, xcb_timestamp_t time)
 
 qint64 X11Pasteboard::changeCount()
 {
-    // Not opened here: the monitor takes its baseline from this as the launch begins.
-    if (!m_deferred && isValid())
+    if (isValid())
         m_session->dispatchPending();
     return m_count;
 }
 
 qint64 X11Pasteboard::confirmedChangeCount()
 {
-    openIfDeferred();
     if (!isValid())
         return m_count;
     // The server sends every owner change it made before it answers this.
@@ -160,7 +128,6 @@ qint64 X11Pasteboard::confirmedChangeCount()
 
 bool X11Pasteboard::setChangeHandler(std::function<void()> handler)
 {
-    openIfDeferred();
     // The count moves only with the XFixes events, so each of its moves is reported.
     m_changeHandler = std::move(handler);
     return true;
@@ -194,7 +161,6 @@ const std::optional<QStringList>& X11Pasteboard::currentTargets()
 
 std::optional<QStringList> X11Pasteboard::types()
 {
-    openIfDeferred();
     if (!isValid())
         return std::nullopt;
     m_session->dispatchPending();
@@ -213,7 +179,6 @@ std::optional<QStringList> X11Pasteboard::types()
 
 std::optional<QByteArray> X11Pasteboard::data(const QString& type)
 {
-    openIfDeferred();
     if (!isValid() || X11TargetMap::isPseudoTarget(type))
         return std::nullopt;
     m_session->dispatchPending();
@@ -251,7 +216,6 @@ std::optional<QByteArray> X11Pasteboard::data(const QString& type)
 
 qint64 X11Pasteboard::write(const QList<std::pair<QString, QByteArray>>& items)
 {
-    openIfDeferred();
     if (!isValid())
         return m_count;
     xcb_connection_t* c = m_session->connection();
@@ -263,7 +227,7 @@ qint64 X11Pasteboard::write(const QList<std::pair<QString, QByteArray>>& items)
     }
     m_selectionOwner->setContents(items, time);
     // Nothing to offer: the clipboard is left without an owner.
-    xcb_set_selection_owner(c, items.isEmpty() ? xcb_window_t(XCB_NONE) : m_window.load(), m_clipboard, time);
+    xcb_set_selection_owner(c, items.isEmpty() ? XCB_NONE : m_window, m_clipboard, time);
     // The server sends our own owner change before it answers this, so the count below includes it.
     selectionOwner(c, m_clipboard);
     m_session->dispatchPending();
@@ -273,10 +237,7 @@ qint64 X11Pasteboard::write(const QList<std::pair<QString, QByteArray>>& items)
 std::optional<QList<std::pair<QString, QByteArray>>> X11Pasteboard::snapshot(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    if (QThread::currentThread() == thread())
-        openIfDeferred();
-    // Not opened yet (asked from another thread): nothing can be ours, as a write opens first.
-    if (!m_deferred && m_window == XCB_NONE)
+    if (m_window == XCB_NONE)
         return std::nullopt;
     X11Session session;
     if (!session.isValid())

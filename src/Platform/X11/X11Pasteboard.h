@@ -20,10 +20,6 @@ class X11SelectionReader;
 // every owner change XFixes reports; reads wait a bounded time for the owner; writes make this process
 // the owner, serving the written types until another client takes over. Use it from the thread that made
 // it, except snapshot() and openContents(), which open connections of their own.
-//
-// Made where Qt runs on X11, it only notes the current owner on Qt's connection and opens its own at the
-// next turn of the event loop (or at the first call that needs it, except changeCount()): the launch shows
-// its tray icon first. An owner found then that differs from the one noted is one change.
 class X11Pasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 public:
@@ -41,8 +37,7 @@ public:
     explicit X11Pasteboard(Limits limits, QObject* parent = nullptr);
     ~X11Pasteboard() override;
 
-    // False without a display (or without XFixes): then nothing is read and writes are dropped. True while
-    // the opening is pending on a display with XFixes.
+    // False without a display (or without XFixes): then nothing is read and writes are dropped.
     bool isValid() const;
 
     qint64 changeCount() override;
@@ -56,8 +51,6 @@ public:
     std::optional<QList<std::pair<QString, QByteArray>>> snapshot(int timeoutMs) override;
 
 private:
-    void open();
-    void openIfDeferred();
     void handleEvent(const xcb_generic_event_t* event);
     void ownerChanged(xcb_window_t owner, xcb_timestamp_t time);
     // The current owner's X targets; none when it gives no list or did not answer.
@@ -72,10 +65,7 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targetsAtom = XCB_NONE;
     uint8_t m_xfixesEvent = 0;
-    // Read by snapshot() on other threads.
-    std::atomic<xcb_window_t> m_window{XCB_NONE};
-    std::atomic<bool> m_deferred{false};
-    xcb_window_t m_ownerAtStart = XCB_NONE;
+    xcb_window_t m_window = XCB_NONE;
 
     std::atomic<qint64> m_count{0};
     xcb_window_t m_owner = XCB_NONE;
