@@ -20,7 +20,10 @@ TOVANELLE_IDLE_SECONDS=$IDLE QT_QPA_PLATFORM=offscreen "$BUILD_DIR"/bench/tovane
     --benchmark_filter=BM_ClipboardMonitorIdle
 
 # The whole application at rest: CPU time and the main thread's voluntary context switches (one per wake-up
-# of its event loop) from /proc over the idle period, after two settling seconds.
+# of its event loop) from /proc over the idle period, after two settling seconds. A returning user's: the
+# onboarding window, which watches the permission while it is open, is done.
+mkdir -p "$XDG_CONFIG_HOME/app.tovanelle.Tovanelle"
+echo '{"onboardingCompleted":true}' >"$XDG_CONFIG_HOME/app.tovanelle.Tovanelle/defaults.json"
 "$BUILD_DIR"/tovanelle >/dev/null 2>&1 &
 APP=$!
 sleep 2

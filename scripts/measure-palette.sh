@@ -69,7 +69,7 @@ for round in $(seq 1 "$ROUNDS"); do
     rm -rf "$XDG_DATA_HOME/Tovanelle" "$XDG_CONFIG_HOME/app.tovanelle.Tovanelle"
     write_history "$XDG_DATA_HOME/Tovanelle"
     mkdir -p "$XDG_CONFIG_HOME/app.tovanelle.Tovanelle"
-    echo '{"historyLimit":10000,"historyRetentionDays":0}' >"$XDG_CONFIG_HOME/app.tovanelle.Tovanelle/defaults.json"
+    echo '{"historyLimit":10000,"historyRetentionDays":0,"onboardingCompleted":true}' >"$XDG_CONFIG_HOME/app.tovanelle.Tovanelle/defaults.json"
 
     "$APP_BIN" >/dev/null 2>&1 &
     APP=$!

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the launch on a headless desktop with a 10,000-entry history (about 7 MB): time from the start of
-# the process to its tray icon docked, and to monitoring started (a copy made once the icon is docked is read
-# by the application: xclip serves one request and ends). Prints the median of three runs.
+# the process to its tray icon docked (as the X server reports it, see bench/probes/DockProbe.cpp), and to
+# monitoring started (a copy made once the icon is docked is read by the application: xclip serves one
+# request and ends). Prints the median of three runs.
 # Usage: scripts/measure-startup.sh [ENTRIES]   (default 10000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,30 +36,21 @@ PY
 echo "history: $ENTRIES entries, $(du -k "$XDG_DATA_HOME/Tovanelle/history.json" | cut -f1) KiB"
 
 now_ms() { date +%s%3N; }
-docked() {
-    for id in $(xdotool search --class '^tovanelle$' 2>/dev/null); do
-        local tree; tree=$(xwininfo -tree -id "$id" 2>/dev/null) || continue
-        local parent root
-        parent=$(sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
-        root=$(sed -n 's/.*Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
-        [[ -n $parent && $parent != "$root" ]] && xwininfo -id "$id" | grep -q IsViewable && return 0
-    done
-    return 1
-}
 TRAY=() MONITOR=()
 for run in 1 2 3; do
     echo -n "" | xclip -selection clipboard -i -loops 0 >/dev/null 2>&1 || true
-    START=$(now_ms)
-    "$BUILD_DIR"/tovanelle >/dev/null 2>&1 &
-    APP=$!
-    until docked; do sleep 0.005; done
-    DOCKED=$(now_ms)
+    # The probe starts the application and returns once the tray has docked its icon, as the X server
+    # reports it (the reparenting into the tray and the mapping), and leaves the application running.
+    read -r _ APP _ START _ DOCKED < <(timeout 20 "$BUILD_DIR"/bench/tovanelle_dock_probe tovanelle \
+        "$BUILD_DIR"/tovanelle 2>/dev/null)
     # Read by the application once monitoring runs: xclip ends after serving that one request.
     printf 'copied at launch %s' "$run" | timeout 20 xclip -selection clipboard -i -loops 1 -quiet >/dev/null 2>&1
     READ=$(now_ms)
-    TRAY+=($((DOCKED - START))) MONITOR+=($((READ - START)))
-    echo "run $run: tray icon docked after $((DOCKED - START)) ms, monitoring after $((READ - START)) ms"
-    kill "$APP"; wait "$APP" 2>/dev/null || true
+    DOCKED=${DOCKED%.*}
+    TRAY+=("$DOCKED") MONITOR+=($((READ - START)))
+    echo "run $run: tray icon docked after $DOCKED ms, monitoring after $((READ - START)) ms"
+    kill "$APP"
+    for _ in $(seq 1 100); do kill -0 "$APP" 2>/dev/null || break; sleep 0.05; done
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 echo "median: tray icon docked $(median "${TRAY[@]}") ms, monitoring started $(median "${MONITOR[@]}") ms"

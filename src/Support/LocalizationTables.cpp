@@ -1,32 +1,37 @@
 #include "Support/LocalizationTables.h"
 
+#include <array>
+#include <mutex>
+#include <string>
+
 namespace {
 
-QHash<AppLanguage, LocalizationTables::Table> buildTables()
+QString staticText(const char16_t* text)
 {
-    QHash<AppLanguage, LocalizationTables::Table> result;
-    for (const AppLanguage language : AppLanguages::allCases()) {
-        const auto list = LocalizationTables::entries(language);
-        LocalizationTables::Table& table = result[language];
-        table.reserve(qsizetype(list.size()));
-        for (const Strings::Entry& entry : list)
-            table.insert(QString::fromUtf16(entry.key), QString::fromUtf16(entry.text));
-    }
-    return result;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text),
+                                qsizetype(std::char_traits<char16_t>::length(text)));
+}
+
+LocalizationTables::Table buildTable(AppLanguage language)
+{
+    const auto list = LocalizationTables::entries(language);
+    LocalizationTables::Table table;
+    table.reserve(qsizetype(list.size()));
+    for (const Strings::Entry& entry : list)
+        table.insert(staticText(entry.key), staticText(entry.text));
+    return table;
 }
 
 } // namespace
 
-const QHash<AppLanguage, LocalizationTables::Table>& LocalizationTables::tables()
-{
-    static const QHash<AppLanguage, Table> all = buildTables();
-    return all;
-}
-
 const LocalizationTables::Table& LocalizationTables::table(AppLanguage language)
 {
-    // Every language has its table (buildTables makes one per case), so the find never misses.
-    return *tables().constFind(language);
+    constexpr size_t count = std::tuple_size_v<std::decay_t<decltype(AppLanguages::allCases())>>;
+    static std::array<std::once_flag, count> built;
+    static std::array<Table, count> tables;
+    const auto index = size_t(language);
+    std::call_once(built[index], [&] { tables[index] = buildTable(language); });
+    return tables[index];
 }
 
 const LocalizationTables::Table* LocalizationTables::table(const QString& code)

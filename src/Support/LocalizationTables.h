@@ -8,14 +8,13 @@
 
 #include <span>
 
-// Every interface text in every language, compiled in. All tables are built together on first use and never
-// change afterwards, so lookups need no lock.
+// Every interface text in every language, compiled in. A language's table is built on its first use (most runs
+// need English and one other) and never changes afterwards, so lookups need no lock. The tables point into the
+// compiled-in texts rather than copying them.
 class LocalizationTables {
 public:
     using Table = QHash<QString, QString>;
 
-    // Exactly one table per language.
-    static const QHash<AppLanguage, Table>& tables();
     static const Table& table(AppLanguage language);
     // The table of a language code; none for a code that names no language.
     static const Table* table(const QString& code);

@@ -91,9 +91,7 @@ TEST(LocalizationTables, KeysBuiltAtRunTimeExist)
 
 TEST(LocalizationTables, OneTablePerLanguageAndCodeLookup)
 {
-    EXPECT_EQ(LocalizationTables::tables().size(), qsizetype(AppLanguages::allCases().size()));
     for (const AppLanguage language : AppLanguages::allCases()) {
-        EXPECT_TRUE(LocalizationTables::tables().contains(language));
         EXPECT_EQ(LocalizationTables::table(AppLanguages::toString(language)), &LocalizationTables::table(language));
     }
     EXPECT_EQ(LocalizationTables::table(QStringLiteral("pt")), nullptr);

@@ -4,17 +4,101 @@
 #include "UI/Controls/Style.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
-QString rgba(const QColor& colour)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF(), 0, 'f', 3);
-}
+
+// Draws the bar as a rounded thumb on a clear track, with no arrow buttons. A proxy of the application's
+// style rather than a style sheet: a sheet brings the whole style-sheet engine in with the first window that
+// scrolls. One instance serves every bar.
+class SlimStyle : public QProxyStyle {
+public:
+    static SlimStyle* shared()
+    {
+        // Owned by the application, which outlives every window.
+        static SlimStyle* style = [] {
+            auto* created = new SlimStyle;
+            created->setParent(qApp);
+            return created;
+        }();
+        return style;
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ScrollBarExtent:
+            return SlimScrollBar::thickness;
+        case PM_ScrollBarSliderMin:
+            return minimumThumb;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !slider || slider->orientation != Qt::Vertical)
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        const QRect track = slider->rect;
+        const qint64 range = qint64(slider->maximum) - slider->minimum;
+        int length = track.height();
+        if (range > 0) {
+            const qint64 proportional = qint64(slider->pageStep) * length / (range + slider->pageStep);
+            length = int(std::clamp<qint64>(proportional, qMin(minimumThumb, length), length));
+        }
+        const int start = sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
+                                                  track.height() - length, slider->upsideDown);
+        const QRect thumb(track.left(), track.top() + start, track.width(), length);
+        switch (sub) {
+        case SC_ScrollBarSlider:
+            return thumb;
+        case SC_ScrollBarGroove:
+            return track;
+        case SC_ScrollBarSubPage:
+            return QRect(track.topLeft(), QPoint(track.right(), thumb.top() - 1));
+        case SC_ScrollBarAddPage:
+            return QRect(QPoint(track.left(), thumb.bottom() + 1), track.bottomRight());
+        default:
+            return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !slider || slider->orientation != Qt::Vertical) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The area's palette: its appearance reaches the area after this bar.
+        const QWidget* area = widget ? widget->parentWidget() : nullptr;
+        const bool dark = isDark(area ? area->palette() : option->palette);
+        const bool active =
+            (slider->activeSubControls & SC_ScrollBarSlider) && (slider->state & (State_MouseOver | State_Sunken));
+        const QRectF thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Style::primary(dark, active ? 0.45 : 0.25));
+        const qreal radius = SlimScrollBar::thickness / 2;
+        painter->drawRoundedRect(thumb, radius, radius);
+        painter->restore();
+    }
+
+private:
+    static constexpr int minimumThumb = 24;
+};
+
 } // namespace
 
 SlimScrollBar* SlimScrollBar::attach(QAbstractScrollArea* area)
@@ -31,7 +115,7 @@ SlimScrollBar::SlimScrollBar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertica
     connect(this, &QScrollBar::valueChanged, source, &QScrollBar::setValue);
     area->installEventFilter(this);
     setCursor(Qt::ArrowCursor);
-    applyAppearance();
+    setStyle(SlimStyle::shared());
     follow();
     place();
 }
@@ -42,7 +126,7 @@ bool SlimScrollBar::eventFilter(QObject* watched, QEvent* event)
         place();
     // The colours follow the area's appearance, which reaches the area after this bar.
     if (watched == m_area && event->type() == QEvent::PaletteChange)
-        applyAppearance();
+        update();
     return QScrollBar::eventFilter(watched, event);
 }
 
@@ -64,24 +148,4 @@ void SlimScrollBar::place()
     setGeometry(content.right() + 1 - inset - thickness, content.top() + inset, thickness,
                 content.height() - 2 * inset);
     raise();
-}
-
-void SlimScrollBar::applyAppearance()
-{
-    // The area's palette: the style sheet changes this bar's own, and setting it sends a palette change.
-    const bool dark = isDark(m_area->palette());
-    const QString sheet =
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 24px; }"
-                       "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed "
-                       "{ background: %4; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical "
-                       "{ height: 0; border: none; background: transparent; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(thickness)
-            .arg(rgba(Style::primary(dark, 0.25)))
-            .arg(thickness / 2)
-            .arg(rgba(Style::primary(dark, 0.45)));
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
 }

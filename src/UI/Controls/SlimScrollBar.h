@@ -24,7 +24,6 @@ private:
     explicit SlimScrollBar(QAbstractScrollArea* area);
     void follow();
     void place();
-    void applyAppearance();
 
     QAbstractScrollArea* m_area;
 };

@@ -9,6 +9,7 @@
 #include "UI/Controls/AppIconCache.h"
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/BottomRoundedShape.h"
+#include "UI/Controls/CapsuleLabel.h"
 #include "UI/Controls/Hairline.h"
 #include "UI/Controls/SlimScrollBar.h"
 #include "UI/Controls/Style.h"
@@ -91,6 +92,15 @@ protected:
         painter.setBrush(Qt::NoBrush);
         const QRectF inside = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
         painter.drawRoundedRect(inside, PaletteView::cornerRadius - 0.25, PaletteView::cornerRadius - 0.25);
+    }
+};
+
+// The rows keep a margin from the list's edges, inside which the scroll indicator lies too.
+class PaddedListView : public QListView {
+public:
+    PaddedListView(int padding, QWidget* parent) : QListView(parent)
+    {
+        setViewportMargins(padding, padding, padding, padding);
     }
 };
 
@@ -201,7 +211,9 @@ QWidget* PaletteView::buildSearchRow()
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setQuery(text); });
     layout->addWidget(m_search, 1);
 
-    m_escape = plainLabel(row, Style::systemFont(10), QStringLiteral("esc"));
+    m_escape = new CapsuleLabel(4, 5, row);
+    m_escape->setFont(Style::systemFont(10));
+    m_escape->setText(QStringLiteral("esc"));
     m_escape->setFixedHeight(18);
     m_escape->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_escape);
@@ -235,7 +247,7 @@ QWidget* PaletteView::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_list = new QListView(split);
+    m_list = new PaddedListView(6, split);
     m_listModel = new PaletteListModel(m_model, m_list);
     m_list->setModel(m_listModel);
     m_list->setItemDelegate(new PaletteRowDelegate(m_model, m_sources, m_list));
@@ -248,7 +260,9 @@ QWidget* PaletteView::buildContent()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: 6px; }"));
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(listPalette);
     m_list->setFixedWidth(listWidth);
     SlimScrollBar::attach(m_list);
     connect(m_list, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
@@ -449,13 +463,7 @@ void PaletteView::applyAppearance()
     searchPalette.setColor(QPalette::Base, Qt::transparent);
     m_search->setPalette(searchPalette);
     Style::setTextColour(m_escape, Style::tertiaryLabel(dark));
-    const QColor fill = Style::primary(dark, 0.05);
-    m_escape->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, %4); border-radius: 4px; "
-                                           "padding: 0px 5px; }")
-                                .arg(fill.red())
-                                .arg(fill.green())
-                                .arg(fill.blue())
-                                .arg(fill.alphaF()));
+    m_escape->setFill(Style::primary(dark, 0.05));
     for (const auto& [keys, label] : std::as_const(m_hints)) {
         Style::setTextColour(keys, Style::secondaryLabel(dark));
         Style::setTextColour(label, Style::tertiaryLabel(dark));

@@ -12,6 +12,7 @@
 
 class AppIconCache;
 class AppSettings;
+class CapsuleLabel;
 class LocalizedDates;
 class HistoryStore;
 class L10n;
@@ -99,7 +100,7 @@ private:
     QWidget* m_border = nullptr;
     QLabel* m_magnifier = nullptr;
     QLineEdit* m_search = nullptr;
-    QLabel* m_escape = nullptr;
+    CapsuleLabel* m_escape = nullptr;
     QList<PaletteChip*> m_chips;
     QStackedWidget* m_contentStack = nullptr;
     PaletteEmptyState* m_empty = nullptr;

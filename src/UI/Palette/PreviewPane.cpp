@@ -7,6 +7,7 @@
 #include "Support/Placeholders.h"
 #include "UI/Controls/AppIconCache.h"
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/CapsuleLabel.h"
 #include "UI/Controls/Hairline.h"
 #include "UI/Controls/SlimScrollBar.h"
 #include "UI/Controls/Style.h"
@@ -155,10 +156,9 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
       m_text(new QPlainTextEdit(m_content)), m_image(new ThumbnailView(m_content)),
       m_filesArea(new QScrollArea(m_content)), m_files(new QWidget), m_filesLayout(new QVBoxLayout(m_files)),
       m_colour(new QWidget(m_content)), m_swatch(new SwatchView(96, 10, m_colour)),
-      m_colourText(plainLabel(m_colour, monospaced(13))), m_appIcon(new QLabel(m_body)),
+      m_colourText(plainLabel(m_colour, Style::systemFont(13))), m_appIcon(new QLabel(m_body)),
       m_appName(plainLabel(m_body, Style::systemFont(11))), m_date(plainLabel(m_body, Style::systemFont(11))),
-      m_badge(plainLabel(m_body, Style::systemFont(10, QFont::DemiBold))),
-      m_size(plainLabel(m_body, Style::systemFont(10)))
+      m_badge(new CapsuleLabel(8, 6, m_body)), m_size(plainLabel(m_body, Style::systemFont(10)))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +177,9 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SlimScrollBar::attach(m_text);
     m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QPalette textPalette = m_text->palette();
+    textPalette.setColor(QPalette::Base, Qt::transparent);
+    m_text->setPalette(textPalette);
     m_text->document()->setDocumentMargin(0);
     m_content->addWidget(m_text);
     m_content->addWidget(m_image);
@@ -220,6 +222,7 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
     meta->addLayout(source);
     auto* kind = new QHBoxLayout;
     kind->setSpacing(6);
+    m_badge->setFont(Style::systemFont(10, QFont::DemiBold));
     m_badge->setFixedHeight(16);
     kind->addWidget(m_badge);
     kind->addWidget(m_size);
@@ -311,6 +314,9 @@ void PreviewPane::showContent(const ClipItem& item)
     }
     case ClipKind::color:
         static_cast<SwatchView*>(m_swatch)->setColour(PaletteRow::swatchColour(item.colorHex));
+        // Set here rather than when built: the monospaced face is loaded only once a colour is shown.
+        if (const QFont font = monospaced(13); m_colourText->font() != font)
+            m_colourText->setFont(font);
         m_colourText->setText(item.colorHex.value_or(QString()));
         m_content->setCurrentWidget(m_colour);
         return;
@@ -328,11 +334,10 @@ void PreviewPane::showMeta(const ClipItem& item)
 
     const QColor tint = ClipKindStyle::tint(item.kind);
     m_badge->setText(m_sources.l10n.string(QStringLiteral("filter.") + toString(item.kind)));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1, %2, %3); background: rgba(%1, %2, %3, 0.14); "
-                                          "border-radius: 8px; padding: 0px 6px; }")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue()));
+    Style::setTextColour(m_badge, tint);
+    QColor fill = tint;
+    fill.setAlphaF(0.14f);
+    m_badge->setFill(fill);
     m_size->setText(sizeInfo(item));
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class CapsuleLabel;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -60,6 +61,6 @@ private:
     QLabel* m_appIcon;
     QLabel* m_appName;
     QLabel* m_date;
-    QLabel* m_badge;
+    CapsuleLabel* m_badge;
     QLabel* m_size;
 };

@@ -3,6 +3,7 @@
 #include "support/PaletteScope.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -95,4 +96,33 @@ TEST_F(SlimScrollBarTest, TheThumbFollowsTheAppearance)
     // Black at 25 % over white, white at 25 % over black.
     EXPECT_LT(light.lightness(), 230);
     EXPECT_GT(dark.lightness(), 25);
+}
+
+TEST_F(SlimScrollBarTest, TheThumbDragsAndTheTrackPages)
+{
+    fill(200);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = bar->value();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_EQ(thumb.top(), 0);
+    ASSERT_LT(thumb.height(), bar->height());
+
+    // Dragged from its middle to the track's end, the thumb takes the content to its end.
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(thumb.center().x(), bar->height() + 20),
+                     bar->mapToGlobal(QPointF(thumb.center().x(), bar->height() + 20)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(thumb.center().x(), bar->height() - 1));
+    EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+
+    // A press on the track above the thumb moves one page back.
+    const int before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.center().x(), 2));
+    EXPECT_EQ(list.verticalScrollBar()->value(), before - bar->pageStep());
 }
