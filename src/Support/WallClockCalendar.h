@@ -20,8 +20,8 @@ struct WallTime {
 // Calendar::fieldDifference does, with the zone's offsets read by Qt from the system's time zone files.
 // Years and months are added on the wall clock with the day of the month pinned to the month's length;
 // weeks and days on the wall clock too, kept at the same time of day across an offset change; hours,
-// minutes and seconds as elapsed time. A wall time that an offset change skips or repeats is read with
-// the offset after the change.
+// minutes and seconds as elapsed time. A wall time that lands where an offset change skips or repeats
+// the clock is read as the later of the moments it could mean, ICU's default.
 class WallClockCalendar {
 public:
     explicit WallClockCalendar(const QTimeZone& zone);
