@@ -271,8 +271,12 @@ QList<qsizetype> HistoryStore::searchPositions(const SearchQuery& query, std::op
         if (matches(i))
             (m_items.at(i).pinned ? found : unpinned).append(i);
     }
-    found.append(unpinned);
-    return found;
+    // The result outlives the search (the palette keeps it): sized exactly, not with the growth room.
+    QList<qsizetype> ordered;
+    ordered.reserve(found.size() + unpinned.size());
+    ordered.append(found);
+    ordered.append(unpinned);
+    return ordered;
 }
 
 void HistoryStore::togglePin(const QUuid& id)
