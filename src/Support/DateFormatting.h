@@ -5,10 +5,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+struct LanguageDates;
+class WallClockCalendar;
 
 // Dates written for people in one interface language: relative ages in the abbreviated style ("5 min.
-// ago") and medium dates with short times. Build one per language and keep it; building is the costly part.
-// One thread at a time: the calendar it counts with is reused between calls.
+// ago") and medium dates with short times, the texts ICU gives. The interface languages are written from
+// tables taken from ICU at build time, with the zone read by Qt; ICU itself is loaded, on first need, only
+// for other languages, zones Qt does not know, and ages or dates beyond the tables.
+// Build one per language and keep it. One thread at a time: ICU's calendar is reused between calls.
 class DateFormatting {
 public:
     // languageCode: an interface language code ("de", "zh-Hant", "pt-BR"). timeZoneId: an IANA zone such as
@@ -29,6 +35,13 @@ public:
 
 private:
     struct Formatters;
+    std::optional<QString> tableRelative(const QDateTime& date, const QDateTime& reference) const;
+    bool tablesCover(const QDateTime& date) const;
+    const Formatters& formatters() const;
+
     QString m_languageCode;
-    std::unique_ptr<Formatters> m_formatters;
+    QByteArray m_timeZoneId;
+    const LanguageDates* m_tables;
+    std::unique_ptr<WallClockCalendar> m_calendar;
+    mutable std::unique_ptr<Formatters> m_formatters;
 };
