@@ -15,6 +15,7 @@
 #include "Support/FrameworkLanguage.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,10 @@ int AppEntry::run(int& argc, char** argv)
     // First, so that a crash while starting is recorded too.
     PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
+    // Qt splits large fills and image conversions over its global pool, a thread per segment: the palette's
+    // first paint alone would start six, each keeping its stack and malloc arena. Nothing of ours uses the
+    // pool; one worker is enough for a window of this size.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The tester upload sends this process's own messages: keep them from the start.
     QtProcessLog::shared();
     QApplication::setApplicationName(AppInfo::productName());
