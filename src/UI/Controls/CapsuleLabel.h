@@ -10,7 +10,6 @@ public:
     CapsuleLabel(qreal cornerRadius, int horizontalPadding, QWidget* parent = nullptr);
 
     void setFill(const QColor& fill);
-    QColor fill() const { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
