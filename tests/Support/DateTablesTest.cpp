@@ -144,7 +144,9 @@ class DateTablesAgreeWithIcu : public ::testing::TestWithParam<std::tuple<const 
 
 TEST_P(DateTablesAgreeWithIcu, AtRandomMomentsAndAtEveryUnitsEdge)
 {
-    const auto [zone, language] = GetParam();
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    const char* const zone = std::get<0>(GetParam());
+    const AppLanguage language = std::get<1>(GetParam());
     const std::vector<qint64> awkward = awkwardReferences(zone);
     const QString code = AppLanguages::toString(language);
     const DateFormatting ours(code, zone);
