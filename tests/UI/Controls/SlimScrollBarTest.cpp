@@ -20,6 +20,18 @@ protected:
             list.addItem(QStringLiteral("row %1").arg(i));
         QCoreApplication::processEvents();
     }
+    // Where the bar's style puts one of its parts, for the bar as it stands.
+    QRect subControl(QStyle::SubControl control) const
+    {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = bar->value();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
+    }
     void SetUp() override
     {
         list.resize(300, 200);
@@ -46,14 +58,8 @@ TEST_F(SlimScrollBarTest, ASlimThumbWithoutArrowsOverTheContentsTrailingEdge)
     // The content keeps its full width: the indicator lies over it.
     EXPECT_EQ(content.width(), list.contentsRect().width());
 
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.pageStep = bar->pageStep();
     for (const auto control : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
-        EXPECT_LE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar).height(), 0);
+        EXPECT_LE(subControl(control).height(), 0);
 }
 
 TEST_F(SlimScrollBarTest, FollowsTheContentBothWaysAndHidesWithNothingToScroll)
@@ -73,15 +79,7 @@ TEST_F(SlimScrollBarTest, TheThumbFollowsTheAppearance)
 {
     fill(200);
     const auto thumbColour = [&] {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.pageStep = bar->pageStep();
-        option.sliderPosition = bar->value();
-        const QRect thumb =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect thumb = subControl(QStyle::SC_ScrollBarSlider);
         return list.grab().toImage().pixelColor(bar->mapTo(&list, thumb.center()));
     };
     QColor light, dark;
@@ -101,14 +99,7 @@ TEST_F(SlimScrollBarTest, TheThumbFollowsTheAppearance)
 TEST_F(SlimScrollBarTest, TheThumbDragsAndTheTrackPages)
 {
     fill(200);
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.pageStep = bar->pageStep();
-    option.sliderPosition = bar->value();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = subControl(QStyle::SC_ScrollBarSlider);
     ASSERT_EQ(thumb.top(), 0);
     ASSERT_LT(thumb.height(), bar->height());
 
