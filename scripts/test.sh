@@ -8,5 +8,5 @@ scripts/check-format.sh
 scripts/check-layers.sh
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-scripts/headless-desktop.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@"
+scripts/headless-desktop.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"${JOBS:-$(nproc)}" "$@"
 scripts/test-sanitizers.sh
