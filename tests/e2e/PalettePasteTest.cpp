@@ -179,3 +179,31 @@ TEST_F(PalettePaste, AClickOutsideCloses)
     EXPECT_EQ(activeWindow(), field.window());
     EXPECT_EQ(field.text(), QString());
 }
+
+// Held past the server's repeat delay, the hot key is one press: it opens the palette once, and held again it
+// closes it once; the repeats that then reach the grab instead of the palette neither reopen it nor reach the
+// field.
+TEST_F(PalettePaste, AHeldHotKeyTogglesOncePerPress)
+{
+    copy(QStringLiteral("something to show"));
+    const QString xset = QStringLiteral("xset");
+    ASSERT_TRUE(X11TestTools::run(
+        xset, {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("150"), QStringLiteral("40")}));
+    const auto holdHotKey = [] {
+        const QString xdotool = QStringLiteral("xdotool");
+        bool ok = X11TestTools::run(xdotool, {QStringLiteral("keydown"), QStringLiteral("ctrl+shift+v")});
+        EventLoop::spin(1200); // the server repeats the key about 40 times meanwhile
+        ok = X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("v")}) && ok;
+        return X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("ctrl+shift")}) && ok;
+    };
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        ASSERT_TRUE(holdHotKey());
+        EXPECT_TRUE(app.waitForPalette(open));
+        EventLoop::spin(500);
+        EXPECT_EQ(app.paletteShown(), open);
+    }
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
+    EXPECT_EQ(field.text(), QString());
+    X11TestTools::run(xset, {QStringLiteral("r"), QStringLiteral("rate")}); // the server's defaults
+}
