@@ -2,6 +2,7 @@
 #include "support/EventLoop.h"
 #include "support/HistoryTexts.h"
 #include "support/TempHome.h"
+#include "support/TestTextField.h"
 #include "support/X11TestTools.h"
 #include "support/Xclip.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -35,7 +37,105 @@ std::optional<bool> storedBool(const QString& defaultsFile, const QString& key)
     const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(key);
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
+
+QString output(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+quint32 activeWindow()
+{
+    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toUInt();
+}
+
+// The window on top at a point of the screen: the one under the pointer moved there.
+quint32 windowAt(QPoint at)
+{
+    const QString shell = output(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                  QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    for (const QString& line : shell.split(u'\n'))
+        if (line.startsWith(QStringLiteral("WINDOW=")))
+            return line.mid(7).toUInt();
+    return 0;
+}
+
+// "Settings…" in the tray menu of an application with an empty history: Open, Pause, Clear, then Settings.
+bool pickSettings(const QProcessEnvironment& env, QPoint icon)
+{
+    if (!AppWindows::click(env, icon, QStringLiteral("3")))
+        return false;
+    EventLoop::spin(500);
+    for (int i = 0; i < 4; ++i)
+        if (!X11TestTools::key(QStringLiteral("Down")))
+            return false;
+    return X11TestTools::key(QStringLiteral("Return"));
+}
 } // namespace
+
+// Picking "Settings…" again brings the open window back wherever it went: out of the taskbar when it was
+// minimised, from behind another application's window; it comes to the top with the keyboard.
+TEST(SettingsWindowEndToEnd, SettingsAgainBringsTheWindowBackToTheFrontWithTheKeyboard)
+{
+    TempHome home;
+    ASSERT_TRUE(home.completeOnboarding());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessEnvironment(env);
+    app.start(kBinary, {});
+    std::optional<QRect> icon;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
+        << "the desktop's tray did not dock the icon";
+    ASSERT_TRUE(pickSettings(env, icon->center()));
+    std::optional<Window> window;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 5000)) << "no settings window";
+    const QString id = QString::number(window->id);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == window->id; }, 5000));
+
+    // Another application's window over a corner of it.
+    TestTextField other;
+    ASSERT_TRUE(other.waitForWindow());
+    const QString field = QString::number(other.window());
+    const QPoint corner = window->frame.topLeft() + QPoint(60, 60);
+    ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("windowmove"), QStringLiteral("--sync"), field,
+                                   QString::number(corner.x() - 20), QString::number(corner.y() - 20)}));
+    const QList<std::pair<const char*, std::function<bool()>>> ways{
+        {"minimised",
+         [&] {
+             return X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), id}) &&
+                    EventLoop::waitUntil([&] { return !settingsWindow(env); }, 5000);
+         }},
+        {"behind another application's window",
+         [&] {
+             return X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), field}) &&
+                    EventLoop::waitUntil(
+                        [&] { return activeWindow() == other.window() && windowAt(corner) == other.window(); }, 5000);
+         }},
+    };
+    for (const auto& [where, sendAway] : ways) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(sendAway());
+        ASSERT_TRUE(pickSettings(env, icon->center()));
+        std::optional<Window> back;
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return bool(back = settingsWindow(env)); }, 5000))
+            << "the window was not shown again";
+        EXPECT_EQ(back ? back->id : 0, window->id) << "not the open window";
+        EXPECT_TRUE(
+            EventLoop::waitUntil([&] { return activeWindow() == window->id && windowAt(corner) == window->id; }, 5000))
+            << "active " << activeWindow() << ", on top " << windowAt(corner);
+    }
+    AppWindows::stop(app);
+}
 
 // The tray menu's "Settings…" opens the window; Privacy in the sidebar shows its pane, whose "Pause monitoring"
 // switch stops the real monitor: a copy made then is not recorded.

@@ -42,6 +42,8 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         m_services.router->setSelectedTab(*tab);
     if (!m_window)
         build();
+    // A minimised window counts as shown: bring it back first (a maximised one stays maximised).
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
