@@ -17,7 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
-#include "UI/Controls/QuitShortcut.h"
+#include "UI/Controls/KeyEquivalent.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
@@ -26,6 +26,8 @@
 #include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
+
+#include <QCoreApplication>
 
 namespace {
 SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
@@ -120,7 +122,11 @@ CompositionRoot::~CompositionRoot()
 void CompositionRoot::addLaunchSteps()
 {
     m_delegate.addLaunchStep([this] { m_l10n.bootstrap(); });
-    m_delegate.addLaunchStep([] { QuitShortcut::install(); });
+    // The main menu's and the tray menu's key equivalents, from every window of the application.
+    m_delegate.addLaunchStep([this] {
+        KeyEquivalent::install(Qt::Key_Q, [] { QCoreApplication::quit(); });
+        KeyEquivalent::install(Qt::Key_Comma, [this] { m_settingsWindow.show(); });
+    });
     m_delegate.addLaunchStep([this] {
         StatusItemController::Palette palette{[this] { return this->palette().isVisible(); },
                                               [this](const QString& trigger) { this->palette().show(trigger); },

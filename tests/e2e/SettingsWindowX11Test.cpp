@@ -20,6 +20,9 @@
 namespace {
 const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
 using Window = AppWindows::ShownWindow;
+// The close button on the title bar of the headless desktop's jwm.
+constexpr int kCloseFromRight = 13;
+constexpr int kCloseAbove = 12;
 
 std::optional<Window> settingsWindow(const QProcessEnvironment& env)
 {
@@ -196,4 +199,70 @@ TEST(SettingsWindowEndToEnd, TrayOpensSettingsAndThePrivacyPanePausesMonitoring)
     AppWindows::stop(app);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(textsIn(historyFile), QStringList{QStringLiteral("recorded before the pause")});
+}
+
+// Ctrl+, opens the settings from whichever of the application's windows has the keyboard: the onboarding of a
+// first launch, the palette, the settings window itself (which stays the one window).
+TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplication)
+{
+    TempHome home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING_PAGE"));
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessEnvironment(env);
+    app.start(kBinary, {});
+    const auto sized = [&](QSize size) -> std::optional<Window> {
+        for (const Window& w : AppWindows::shown(env))
+            if (w.frame.size() == size)
+                return w;
+        return std::nullopt;
+    };
+    const auto hasKeyboard = [&](QSize size) {
+        std::optional<Window> w;
+        return EventLoop::waitUntil([&] { return (w = sized(size)) && activeWindow() == w->id; }, 10000);
+    };
+    struct Case {
+        const char* window;
+        std::function<bool()> bringUp; // until the window has the keyboard
+    };
+    const QList<Case> cases{
+        {"onboarding",
+         [&] {
+             return EventLoop::waitUntil(
+                 [&] {
+                     for (const Window& w : AppWindows::shown(env))
+                         if (w.frame.width() == 360 && activeWindow() == w.id)
+                             return true;
+                     return false;
+                 },
+                 10000);
+         }},
+        {"palette", [&] { return X11TestTools::key(QStringLiteral("ctrl+shift+v")) && hasKeyboard(QSize(680, 440)); }},
+        {"settings", [&] { return hasKeyboard(QSize(760, 520)); }},
+    };
+    std::optional<Window> settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(c.bringUp()) << "the window does not have the keyboard";
+        ASSERT_TRUE(X11TestTools::key(QStringLiteral("ctrl+comma")));
+        ASSERT_TRUE(hasKeyboard(QSize(760, 520))) << "no settings window with the keyboard";
+        const std::optional<Window> opened = settingsWindow(env);
+        ASSERT_TRUE(opened);
+        if (settings) {
+            EXPECT_EQ(opened->id, settings->id) << "a second settings window";
+        }
+        settings = opened;
+        if (std::string_view(c.window) == "onboarding") {
+            // Closed with its frame's close button (jwm's, at the title bar's right end), as a user closes it.
+            const QPoint close = settings->frame.topRight() + QPoint(-kCloseFromRight, -kCloseAbove);
+            ASSERT_TRUE(AppWindows::click(env, close, QStringLiteral("1")));
+            ASSERT_TRUE(EventLoop::waitUntil([&] { return !settingsWindow(env); }, 5000));
+            settings.reset();
+        }
+    }
+    EXPECT_FALSE(sized(QSize(680, 440))) << "the palette stayed open";
+    AppWindows::stop(app);
 }
