@@ -118,16 +118,16 @@ CompositionRoot::~CompositionRoot()
     ClipboardMonitor::setShared(nullptr);
 }
 
-// The start-up order: one line per subsystem.
+// The start-up order: one step per subsystem, named after what it starts.
 void CompositionRoot::addLaunchSteps()
 {
-    m_delegate.addLaunchStep([this] { m_l10n.bootstrap(); });
+    m_delegate.addLaunchStep(QStringLiteral("L10n"), [this] { m_l10n.bootstrap(); });
     // The main menu's and the tray menu's key equivalents, from every window of the application.
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("KeyEquivalent"), [this] {
         KeyEquivalent::install(Qt::Key_Q, [] { QCoreApplication::quit(); });
         KeyEquivalent::install(Qt::Key_Comma, [this] { m_settingsWindow.show(); });
     });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("StatusItemController"), [this] {
         StatusItemController::Palette palette{[this] { return this->palette().isVisible(); },
                                               [this](const QString& trigger) { this->palette().show(trigger); },
                                               [this] { this->palette().close(); },
@@ -139,14 +139,15 @@ void CompositionRoot::addLaunchSteps()
         m_tray->setOnShowOnboarding([this] { onboarding().show(false); });
         m_tray->setShowSettings([this] { m_settingsWindow.show(); });
     });
-    m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
+    m_delegate.addLaunchStep(QStringLiteral("ClipboardMonitor"), std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
+        QStringLiteral("GlobalHotKey"),
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
-    m_delegate.addLaunchStep(std::make_unique<OnboardingStep>(
-        m_settings, [this] { return m_permissions.isTrusted(); },
-        [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
-    m_delegate.addLaunchStep([this] { m_bridge.start(); });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("OnboardingWindowController"),
+                             std::make_unique<OnboardingStep>(
+                                 m_settings, [this] { return m_permissions.isTrusted(); },
+                                 [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
+    m_delegate.addLaunchStep(QStringLiteral("UpdaterController"), [this] {
         if (!UpdaterController::hasFeed())
             return;
         m_updater =
@@ -155,12 +156,13 @@ void CompositionRoot::addLaunchSteps()
         m_settingsWindow.setUpdater(m_updater.get());
         m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
     });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("QuenbyBridge"), [this] { m_bridge.start(); });
+    m_delegate.addLaunchStep(QStringLiteral("CloudAccount"), [this] {
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
         m_account->start();
     });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("CloudSync"), [this] {
         m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(),
                                              UserDefaults::shared(), m_platform.scheduler);
         CloudSync::setShared(m_sync.get());
@@ -168,13 +170,14 @@ void CompositionRoot::addLaunchSteps()
         m_accountService = std::make_unique<CloudAccountService>(*m_account, *m_sync);
         m_settingsWindow.setAccount(m_accountService.get());
     });
-    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
+    m_delegate.addLaunchStep(QStringLiteral("CrashReporter"),
+                             [this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
     // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("ImproveReporter"), [this] {
         m_usage.start();
         m_usage.record(QStringLiteral("app.env"), m_settings.environmentPropsOf());
     });
-    m_delegate.addLaunchStep([this] { m_tester.start(); });
+    m_delegate.addLaunchStep(QStringLiteral("TesterMode"), [this] { m_tester.start(); });
     m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
 }
 
