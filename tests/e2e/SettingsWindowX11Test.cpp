@@ -20,9 +20,6 @@
 namespace {
 const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
 using Window = AppWindows::ShownWindow;
-// The close button on the title bar of the headless desktop's jwm.
-constexpr int kCloseFromRight = 13;
-constexpr int kCloseAbove = 12;
 
 std::optional<Window> settingsWindow(const QProcessEnvironment& env)
 {
@@ -224,9 +221,19 @@ TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplic
         std::optional<Window> w;
         return EventLoop::waitUntil([&] { return (w = sized(size)) && activeWindow() == w->id; }, 10000);
     };
+    const auto trayMenu = [&]() -> std::optional<Window> {
+        for (const Window& w : AppWindows::shown(env))
+            if (!w.nested && w.frame.height() > 100 && w.frame.width() < 360)
+                return w;
+        return std::nullopt;
+    };
+    std::optional<QRect> icon;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
+        << "the desktop's tray did not dock the icon";
     struct Case {
         const char* window;
         std::function<bool()> bringUp; // until the window has the keyboard
+        std::function<bool()> gone;    // for a window that goes as the settings come: it went
     };
     const QList<Case> cases{
         {"onboarding",
@@ -239,9 +246,18 @@ TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplic
                      return false;
                  },
                  10000);
-         }},
-        {"palette", [&] { return X11TestTools::key(QStringLiteral("ctrl+shift+v")) && hasKeyboard(QSize(680, 440)); }},
-        {"settings", [&] { return hasKeyboard(QSize(760, 520)); }},
+         },
+         {}},
+        // The open menu closes, as after a chosen item.
+        {"tray menu",
+         [&] {
+             return AppWindows::click(env, icon->center(), QStringLiteral("3")) &&
+                    EventLoop::waitUntil([&] { return bool(trayMenu()); }, 5000);
+         },
+         [&] { return !trayMenu(); }},
+        {"palette", [&] { return X11TestTools::key(QStringLiteral("ctrl+shift+v")) && hasKeyboard(QSize(680, 440)); },
+         [&] { return !sized(QSize(680, 440)); }},
+        {"settings", [&] { return hasKeyboard(QSize(760, 520)); }, {}},
     };
     std::optional<Window> settings;
     for (const Case& c : cases) {
@@ -254,15 +270,10 @@ TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplic
         if (settings) {
             EXPECT_EQ(opened->id, settings->id) << "a second settings window";
         }
-        settings = opened;
-        if (std::string_view(c.window) == "onboarding") {
-            // Closed with its frame's close button (jwm's, at the title bar's right end), as a user closes it.
-            const QPoint close = settings->frame.topRight() + QPoint(-kCloseFromRight, -kCloseAbove);
-            ASSERT_TRUE(AppWindows::click(env, close, QStringLiteral("1")));
-            ASSERT_TRUE(EventLoop::waitUntil([&] { return !settingsWindow(env); }, 5000));
-            settings.reset();
+        if (c.gone) {
+            EXPECT_TRUE(EventLoop::waitUntil(c.gone, 5000)) << "the window stayed open";
         }
+        settings = opened;
     }
-    EXPECT_FALSE(sized(QSize(680, 440))) << "the palette stayed open";
     AppWindows::stop(app);
 }

@@ -1,7 +1,8 @@
 #include "UI/Controls/KeyEquivalent.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 KeyEquivalent::KeyEquivalent(Qt::Key key, std::function<void()> action, QObject* parent)
     : QObject(parent), m_key(key), m_action(std::move(action))
@@ -21,7 +22,15 @@ bool KeyEquivalent::eventFilter(QObject* watched, QEvent* event)
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == m_key && mods == Qt::ControlModifier) {
             QMetaObject::invokeMethod(
-                this, [this] { m_action(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    // An open menu (the tray's) closes first, as after a chosen item: a popup menu's own items
+                    // take no key equivalents.
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
+                    m_action();
+                },
+                Qt::QueuedConnection);
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,23 @@ TEST(KeyEquivalent, CtrlAndItsKeyInAnyWindowActAndOtherKeysPassThrough)
         EXPECT_EQ(first.text(), c.typed);
         EXPECT_EQ(second.text(), c.typed);
     }
+}
+
+// A popup menu's items take no key equivalents, so the open tray menu would stay open over what the
+// combination opened.
+TEST(KeyEquivalent, AnOpenMenuClosesBeforeTheActionRuns)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Settings…"));
+    QList<bool> menuShownAtAction;
+    KeyEquivalent filter(Qt::Key_Comma, [&] { menuShownAtAction << menu.isVisible(); });
+    qApp->installEventFilter(&filter);
+    menu.popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+    QTest::keyClick(&menu, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuShownAtAction.isEmpty(); }));
+    qApp->removeEventFilter(&filter);
+    EXPECT_EQ(menuShownAtAction, QList<bool>{false});
 }
 
 TEST(KeyEquivalent, EditCommandsWorkInTextFields)
