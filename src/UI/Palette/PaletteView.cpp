@@ -169,7 +169,12 @@ PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings,
         scrollToSelection();
     });
     connect(&m_model, &PaletteModel::nowChanged, this, [this] { m_list->viewport()->update(); });
-    connect(&m_model, &PaletteModel::focusRequestIDChanged, this, &PaletteView::requestFocus);
+    // A new focus request is a new opening. It shows the selected row even when the selection stayed while
+    // the list moved under it (the last pick, moved to the top, is the first entry again).
+    connect(&m_model, &PaletteModel::focusRequestIDChanged, this, [this] {
+        requestFocus();
+        scrollToSelection();
+    });
     connect(&m_store, &HistoryStore::itemsChanged, this, [this] {
         updateChips();
         updateContent();
