@@ -15,6 +15,7 @@
 #include "UI/Controls/Style.h"
 #include "UI/Controls/Symbols.h"
 #include "UI/Controls/VisualEffectView.h"
+#include "UI/Controls/WindowOutline.h"
 #include "UI/Palette/ClipKindStyle.h"
 #include "UI/Palette/PaletteChip.h"
 #include "UI/Palette/PaletteEmptyState.h"
@@ -448,13 +449,7 @@ void PaletteView::resizeEvent(QResizeEvent* event)
 
 void PaletteView::clipWindow()
 {
-    // Without a compositing manager the see-through corners of a window show black; the window's own
-    // outline keeps them out whether or not one runs.
-    QWidget* host = window();
-    if (host == this || host->size() != size())
-        return;
-    const QPainterPath outline = BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect()));
-    host->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    WindowOutline::cut(*this, BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect())));
 }
 
 void PaletteView::applyAppearance()
