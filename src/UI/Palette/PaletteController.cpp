@@ -132,7 +132,7 @@ void PaletteController::show(const QString& trigger)
     m_model->setFilter(PaletteModel::Filter::all());
     m_model->setFocusRequestID(m_model->focusRequestID() + 1);
 
-    const auto frame = m_deps.visibleFrame ? m_deps.visibleFrame() : MainScreen::visibleFrame();
+    const auto frame = m_deps.visibleFrame ? m_deps.visibleFrame() : MainScreen::focusedVisibleFrame(&m_deps.workspace);
     if (frame)
         panel.setGeometry(placement(*frame));
 
