@@ -14,7 +14,6 @@
 #include "support/X11TestTools.h"
 
 #include <QListView>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 
@@ -23,14 +22,6 @@
 #include <memory>
 
 namespace {
-
-WId inputFocus()
-{
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    query.waitForFinished(5000);
-    return WId(query.readAllStandardOutput().trimmed().toULongLong());
-}
 
 class PaletteReopenX11 : public PaletteFixture {
 protected:
@@ -81,7 +72,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
         // Qt may still count the panel active from the previous opening: wait for the X server's own word,
         // so keys are not sent while the window manager is still handing the focus over.
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return inputFocus() == controller->panel()->winId(); }, 3000));
+        ASSERT_TRUE(
+            EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == controller->panel()->winId(); }, 3000));
     }
     // Whether the selected row lies wholly inside the list's viewport.
     bool selectionInView() const
