@@ -1,4 +1,5 @@
 #include "Platform/Qt/TimerScheduler.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TimerScheduler scheduler;
     Scheduler::setMain(&scheduler);
+    TestServices::install();
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

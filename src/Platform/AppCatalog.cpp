@@ -15,10 +15,20 @@ AppCatalog::AppCatalog(const Clock& clock, QStringList dataDirs, QString locale)
 {
 }
 
+namespace {
+AppCatalog* g_shared = nullptr;
+} // namespace
+
 AppCatalog& AppCatalog::shared()
 {
-    static AppCatalog catalog(Clock::system());
-    return catalog;
+    if (!g_shared)
+        qFatal("AppCatalog::shared() before the application registered one");
+    return *g_shared;
+}
+
+void AppCatalog::setShared(AppCatalog* catalog)
+{
+    g_shared = catalog;
 }
 
 QString AppCatalog::locale() const

@@ -31,7 +31,10 @@ public:
     // dataDirs: searched in order, each with an "applications" folder; empty means $XDG_DATA_HOME
     // followed by $XDG_DATA_DIRS, read at every indexing. locale: for names; empty means QLocale().
     explicit AppCatalog(const Clock& clock, QStringList dataDirs = {}, QString locale = {});
+    // The run's catalogue, as the composition root registered it.
     static AppCatalog& shared();
+    // Registers the run's catalogue (not owned); nullptr unregisters it.
+    static void setShared(AppCatalog* catalog);
 
     std::optional<DesktopEntry> entry(const QString& id);
     // The entry of the application behind a window: by _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE,

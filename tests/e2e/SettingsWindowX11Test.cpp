@@ -38,33 +38,29 @@ std::optional<bool> storedBool(const QString& defaultsFile, const QString& key)
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
-QString output(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-quint32 activeWindow()
-{
-    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toUInt();
-}
-
 // The window on top at a point of the screen: the one under the pointer moved there.
 quint32 windowAt(QPoint at)
 {
-    const QString shell = output(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                  QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    const QString shell = X11TestTools::output(
+        QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
     for (const QString& line : shell.split(u'\n'))
         if (line.startsWith(QStringLiteral("WINDOW=")))
             return line.mid(7).toUInt();
     return 0;
+}
+
+// Starts the built application in the home; the environment that finds its windows.
+QProcessEnvironment launch(QProcess& app, const TempHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING_PAGE"));
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessEnvironment(env);
+    app.start(kBinary, {});
+    return env;
 }
 
 // "Settings…" in the tray menu of an application with an empty history: Open, Pause, Clear, then Settings.
@@ -86,12 +82,8 @@ TEST(SettingsWindowEndToEnd, SettingsAgainBringsTheWindowBackToTheFrontWithTheKe
 {
     TempHome home;
     ASSERT_TRUE(home.completeOnboarding());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
     QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.setProcessEnvironment(env);
-    app.start(kBinary, {});
+    const QProcessEnvironment env = launch(app, home);
     std::optional<QRect> icon;
     ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
         << "the desktop's tray did not dock the icon";
@@ -99,7 +91,7 @@ TEST(SettingsWindowEndToEnd, SettingsAgainBringsTheWindowBackToTheFrontWithTheKe
     std::optional<Window> window;
     ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 5000)) << "no settings window";
     const QString id = QString::number(window->id);
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == window->id; }, 5000));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == window->id; }, 5000));
 
     // Another application's window over a corner of it.
     TestTextField other;
@@ -119,7 +111,10 @@ TEST(SettingsWindowEndToEnd, SettingsAgainBringsTheWindowBackToTheFrontWithTheKe
          [&] {
              return X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), field}) &&
                     EventLoop::waitUntil(
-                        [&] { return activeWindow() == other.window() && windowAt(corner) == other.window(); }, 5000);
+                        [&] {
+                            return X11TestTools::activeWindow() == other.window() && windowAt(corner) == other.window();
+                        },
+                        5000);
          }},
     };
     for (const auto& [where, sendAway] : ways) {
@@ -130,9 +125,9 @@ TEST(SettingsWindowEndToEnd, SettingsAgainBringsTheWindowBackToTheFrontWithTheKe
         EXPECT_TRUE(EventLoop::waitUntil([&] { return bool(back = settingsWindow(env)); }, 5000))
             << "the window was not shown again";
         EXPECT_EQ(back ? back->id : 0, window->id) << "not the open window";
-        EXPECT_TRUE(
-            EventLoop::waitUntil([&] { return activeWindow() == window->id && windowAt(corner) == window->id; }, 5000))
-            << "active " << activeWindow() << ", on top " << windowAt(corner);
+        EXPECT_TRUE(EventLoop::waitUntil(
+            [&] { return X11TestTools::activeWindow() == window->id && windowAt(corner) == window->id; }, 5000))
+            << "active " << X11TestTools::activeWindow() << ", on top " << windowAt(corner);
     }
     AppWindows::stop(app);
 }
@@ -144,12 +139,8 @@ TEST(SettingsWindowEndToEnd, TrayOpensSettingsAndThePrivacyPanePausesMonitoring)
     TempHome home;
     const QString historyFile = home.dataHome() + QStringLiteral("/Tovanelle/history.json");
     const QString defaultsFile = home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
     QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.setProcessEnvironment(env);
-    app.start(kBinary, {});
+    const QProcessEnvironment env = launch(app, home);
     std::optional<QRect> icon;
     ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
         << "the desktop's tray did not dock the icon";
@@ -203,14 +194,8 @@ TEST(SettingsWindowEndToEnd, TrayOpensSettingsAndThePrivacyPanePausesMonitoring)
 TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplication)
 {
     TempHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
-    env.remove(QStringLiteral("VARNOTH_ONBOARDING_PAGE"));
     QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.setProcessEnvironment(env);
-    app.start(kBinary, {});
+    const QProcessEnvironment env = launch(app, home);
     const auto sized = [&](QSize size) -> std::optional<Window> {
         for (const Window& w : AppWindows::shown(env))
             if (w.frame.size() == size)
@@ -219,7 +204,7 @@ TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplic
     };
     const auto hasKeyboard = [&](QSize size) {
         std::optional<Window> w;
-        return EventLoop::waitUntil([&] { return (w = sized(size)) && activeWindow() == w->id; }, 10000);
+        return EventLoop::waitUntil([&] { return (w = sized(size)) && X11TestTools::activeWindow() == w->id; }, 10000);
     };
     const auto trayMenu = [&]() -> std::optional<Window> {
         for (const Window& w : AppWindows::shown(env))
@@ -241,7 +226,7 @@ TEST(SettingsWindowEndToEnd, CtrlCommaOpensTheSettingsFromEveryWindowOfTheApplic
              return EventLoop::waitUntil(
                  [&] {
                      for (const Window& w : AppWindows::shown(env))
-                         if (w.frame.width() == 360 && activeWindow() == w.id)
+                         if (w.frame.width() == 360 && X11TestTools::activeWindow() == w.id)
                              return true;
                      return false;
                  },
