@@ -83,7 +83,7 @@ TEST_F(OnboardingWindowControllerTest, PermissionPageWaitsThenMovesOnWhenTrustAr
     auto* row = root().findChild<OKPermissionRow*>();
     ASSERT_TRUE(row && row->grantButton());
     EXPECT_EQ(row->grantButton()->text(), QStringLiteral("Allow"));
-    row->grantButton()->click(); // the first press of the run shows nothing here
+    // No prompt exists here: the first press already opens the help page.
     row->grantButton()->click();
     EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
 

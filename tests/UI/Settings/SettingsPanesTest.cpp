@@ -441,10 +441,11 @@ TEST_F(PermissionsTabTest, AllowRequestsThePermission)
 {
     PermissionsTab pane(permissions, l10n);
     pane.show();
-    click(pane.allowButton());
-    EXPECT_TRUE(opener.opened.isEmpty()); // the first request of a run has nothing to show
+    // No prompt exists here, so the first press already opens the help page, as every later one does.
     click(pane.allowButton());
     EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
+    click(pane.allowButton());
+    EXPECT_EQ(opener.opened, QList<QUrl>(2, Permissions::accessibilitySettingsURL()));
 }
 
 // Account pane --------------------------------------------------------------------------------------------
