@@ -274,16 +274,17 @@ TEST_F(HistoryTabTest, FooterNamesTheRealHistoryFolder)
     };
     for (const Case& c : cases) {
         const QString text = HistoryTab::footerText(l10n, QString::fromUtf8(c.dir), QString::fromUtf8(c.home));
-        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this Mac.")
+        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this computer.")
                             .arg(QString::fromUtf8(c.shown)))
             << c.dir;
     }
-    // Every language's table names the other system's folder; the pane never shows it.
+    // Every language's table names the other system's folder and machine; the pane shows neither.
     HistoryTab pane(settings(), l10n, *store);
     for (AppLanguage language : AppLanguages::allCases()) {
         l10n.apply(AppLanguages::toString(language));
         const QString shown = pane.footer()->text();
         EXPECT_FALSE(shown.contains(QStringLiteral("Library"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Mac"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(Paths::historyDir().mid(Paths::historyDir().lastIndexOf(QLatin1Char('/')))))
             << shown.toStdString();
     }
