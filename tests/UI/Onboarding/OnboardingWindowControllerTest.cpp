@@ -1,33 +1,70 @@
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "Core/AppSettings.h"
+#include "Core/Online/SyncPayload.h"
 #include "Core/Permissions.h"
 #include "Platform/UserDefaults.h"
+#include "Support/FrameworkLanguage.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/Onboarding/Kit/OKConsentRow.h"
+#include "UI/Onboarding/Kit/OKFocusRing.h"
 #include "UI/Onboarding/Kit/OKKeycap.h"
+#include "UI/Onboarding/Kit/OKLinkButton.h"
 #include "UI/Onboarding/Kit/OKPermissionRow.h"
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OKSwitch.h"
 #include "UI/Onboarding/Kit/OnboardingKitController.h"
+#include "UI/Settings/AboutTab.h"
+#include "UI/Settings/SettingsSwitch.h"
 #include "support/EventLoop.h"
 #include "support/FakeAccessTrust.h"
 #include "support/RecordingUrlOpener.h"
 #include "support/SettingsFixture.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 class OnboardingWindowControllerTest : public ::testing::Test {
 public:
+    ~OnboardingWindowControllerTest() override
+    {
+        FrameworkLanguage::setCode(std::nullopt);
+        QLocale::setDefault(QLocale::system());
+    }
+
     OnboardingKitController& kit() { return *onboarding.kit(); }
     OKRootView& root() { return *kit().rootView(); }
+    QWidget& window() { return *kit().window(); }
+    OKFocusRing& ring() { return *window().findChild<OKFocusRing*>(); }
     // Lets the dropped kit and window go.
     void settle() { EventLoop::spin(10); }
+
+    // The window open and active on the given page, the keyboard where the page puts it.
+    void openAt(int page)
+    {
+        onboarding.show(false);
+        for (int i = 0; i < page; ++i)
+            root().advance();
+        ASSERT_EQ(root().index(), page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &window(), key, modifiers);
+    }
+    QImage picture() { return window().grab().toImage(); }
 
     SettingsFixture settings;
     TempHome home;
@@ -170,4 +207,105 @@ TEST_F(OnboardingWindowControllerTest, PagesNameTheKeysOfThisDesktop)
     EXPECT_EQ(glyphs(tutorialPage), QStringList());
     for (const char* key : {"Ctrl", "Shift", "Alt", "Enter"})
         EXPECT_TRUE(tutorialPage.contains(QString::fromLatin1(key))) << key;
+}
+
+// Tab walks every control of every page, the window's picture changes at each stop, and the ring is drawn
+// around the control that has the keyboard; no stop is invisible.
+TEST_F(OnboardingWindowControllerTest, TabReachesEveryControlAndEachStopShowsItsFocus)
+{
+    const struct {
+        const char* name;
+        int page;
+        bool trusted;
+        std::vector<const char*> stops; // from where the page puts the keyboard, one Tab each
+    } pages[] = {
+        {"welcome", 0, true, {"Continue"}},
+        {"permission, granted", 1, true, {"Continue", "Back", "No prompt? Open the help page for this desktop"}},
+        {"permission, waiting",
+         1,
+         false,
+         {"Allow", "No prompt? Open the help page for this desktop", "Skip for now", "Back"}},
+        {"tutorial", 2, true, {"Continue", "Back"}},
+        {"consent", 3, true, {"Get Started", "Back", "improve", "crash"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        trust.trusted = page.trusted;
+        openAt(page.page);
+        EventLoop::spin(250); // the page's fade-in
+        const auto consent = root().findChildren<OKConsentRow*>();
+        QList<QImage> seen;
+        const int count = int(page.stops.size());
+        for (int i = 0; i < count + 1; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused && root().isAncestorOf(focused));
+            const QString expected = QString::fromUtf8(page.stops[i % count]);
+            if (expected == QLatin1String("improve") || expected == QLatin1String("crash"))
+                EXPECT_EQ(focused, consent.value(expected == QLatin1String("improve") ? 0 : 1)->toggle());
+            else
+                EXPECT_EQ(qobject_cast<QAbstractButton*>(focused)->text(), expected)
+                    << qPrintable(qobject_cast<QAbstractButton*>(focused)->text());
+            EXPECT_EQ(ring().target(), focused);
+            const QRect control(focused->mapTo(&window(), QPoint()), focused->size());
+            EXPECT_TRUE(ring().ringRect().contains(control)) << i;
+            EXPECT_FALSE(ring().ringRect().contains(control.adjusted(-8, -8, 8, 8))) << i;
+            const QImage now = picture();
+            if (i < count) {
+                for (const QImage& before : seen)
+                    EXPECT_NE(now, before) << "stop " << i << " looks like an earlier one";
+                seen.append(now);
+            } else {
+                EXPECT_EQ(now, seen.first()) << "Tab comes round to the first stop";
+            }
+            press(Qt::Key_Tab);
+        }
+        kit().window()->close();
+        settle();
+    }
+}
+
+// Return does what the page's primary button does, wherever the keyboard is on the page, and after a click on
+// the permission page's link too; a page that waits for the permission has no default action.
+TEST_F(OnboardingWindowControllerTest, ReturnDoesThePagesDefaultActionWhereverTheKeyboardIs)
+{
+    for (const int page : {0, 1, 2, 3}) {
+        for (int tabs = 0; tabs < 4; ++tabs) {
+            SCOPED_TRACE(testing::Message() << "page " << page << ", " << tabs << " Tabs");
+            trust.trusted = true;
+            settings.settings().setOnboardingCompleted(false);
+            openAt(page);
+            for (int i = 0; i < tabs; ++i)
+                press(Qt::Key_Tab);
+            press(tabs % 2 ? Qt::Key_Enter : Qt::Key_Return);
+            if (page < 3) {
+                EXPECT_EQ(root().index(), page + 1);
+                kit().window()->close();
+            } else {
+                EXPECT_FALSE(onboarding.kit()); // "Get Started"
+                EXPECT_TRUE(settings.settings().onboardingCompleted());
+            }
+            settle();
+        }
+    }
+
+    openAt(1);
+    OKLinkButton* link = nullptr;
+    for (OKLinkButton* each : root().findChildren<OKLinkButton*>())
+        if (each->text() == KeyNames::string(l10n, QStringLiteral("onb.openSettings")))
+            link = each;
+    ASSERT_TRUE(link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
+    EXPECT_EQ(QApplication::focusWidget(), root().primaryButton()); // the click leaves the keyboard where it was
+    press(Qt::Key_Return);
+    EXPECT_EQ(root().index(), 2);
+    kit().window()->close();
+    settle();
+
+    trust.trusted = false;
+    openAt(1);
+    ASSERT_TRUE(root().waitingForGrant());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    EXPECT_EQ(root().index(), 1);
 }

@@ -1,5 +1,6 @@
 #include "UI/Onboarding/Kit/OnboardingKitController.h"
 
+#include "UI/Onboarding/Kit/OKFocusRing.h"
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OnboardingKitEnv.h"
 
@@ -111,6 +112,7 @@ void OnboardingKitController::show(bool startAtPermissions)
         fill->setContentsMargins(0, 0, 0, 0);
         fill->setSizeConstraint(QLayout::SetNoConstraint);
         fill->addWidget(root);
+        new OKFocusRing(window);
         window->setFixedSize(OKRootView::kWidth, std::max(1, root->sizeHint().height()));
         if (const auto frame = mainVisibleFrame())
             window->move(frame->center() - QPoint(window->width() / 2, window->height() / 2));
