@@ -309,3 +309,65 @@ TEST_F(OnboardingWindowControllerTest, ReturnDoesThePagesDefaultActionWhereverTh
     press(Qt::Key_Return);
     EXPECT_EQ(root().index(), 1);
 }
+
+// Every page speaks the new language as soon as it is applied, in every language, and the keyboard stays
+// where it was.
+TEST_F(OnboardingWindowControllerTest, AnOpenPageRelabelsWhenTheLanguageChanges)
+{
+    const char* headings[] = {"onb.welcomeBody", "onb.permTitle", "onb.tutTitle", "onb.readyTitle"};
+    trust.trusted = true;
+    for (const int page : {0, 1, 2, 3}) {
+        SCOPED_TRACE(page);
+        l10n.apply(QStringLiteral("en"));
+        openAt(page);
+        if (page > 0)
+            press(Qt::Key_Tab); // to the back link
+        for (const AppLanguage language : AppLanguages::allCases()) {
+            SCOPED_TRACE(AppLanguages::toString(language).toStdString());
+            l10n.apply(AppLanguages::toString(language));
+            const auto text = [this](const char* key) { return KeyNames::string(l10n, QString::fromLatin1(key)); };
+            EXPECT_EQ(root().primaryButton()->text(), text(page == 3 ? "onb.start" : "onb.continue"));
+            QStringList labels;
+            for (const QLabel* label : root().findChildren<QLabel*>())
+                if (label->isVisibleTo(&root()))
+                    labels.append(label->text());
+            EXPECT_TRUE(labels.join(u'\n').contains(text(headings[page]).left(12))) << qPrintable(labels.join(u'|'));
+            if (page > 0) {
+                ASSERT_TRUE(root().backButton());
+                EXPECT_EQ(root().backButton()->text(), text("common.back"));
+                EXPECT_EQ(QApplication::focusWidget(), root().backButton());
+            }
+        }
+        kit().window()->close();
+        settle();
+    }
+}
+
+// The consent switches follow their settings both ways while the page is open: a change in the about pane
+// or one a synchronisation pull brings shows at once, and showing it writes nothing back.
+TEST_F(OnboardingWindowControllerTest, ConsentSwitchesFollowChangesMadeElsewhere)
+{
+    openAt(3);
+    const auto rows = root().findChildren<OKConsentRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    AboutTab about(settings.settings(), l10n, nullptr, opener);
+    about.show();
+
+    int writes = 0;
+    QObject::connect(&settings.settings(), &AppSettings::changed, &about, [&writes] { ++writes; });
+    about.crashReportsSwitch()->click();
+    EXPECT_FALSE(rows[1]->toggle()->isChecked());
+    EXPECT_TRUE(rows[0]->toggle()->isChecked());
+    EXPECT_EQ(writes, 1);
+
+    SyncPayload::fromBlob(QStringLiteral(R"({"improveDataSharing":false})"))->apply(settings.settings());
+    EXPECT_FALSE(rows[0]->toggle()->isChecked());
+    EXPECT_FALSE(about.improveSwitch()->isChecked());
+
+    // And the other way: the page's switch moves the about pane's.
+    const int before = writes;
+    rows[0]->toggle()->click();
+    EXPECT_TRUE(settings.settings().improveDataSharing());
+    EXPECT_TRUE(about.improveSwitch()->isChecked());
+    EXPECT_EQ(writes, before + 1);
+}

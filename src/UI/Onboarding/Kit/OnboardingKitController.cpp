@@ -158,6 +158,12 @@ void OnboardingKitController::finish()
         completed();
 }
 
+void OnboardingKitController::redraw()
+{
+    if (m_root)
+        m_root->redraw();
+}
+
 bool OnboardingKitController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
