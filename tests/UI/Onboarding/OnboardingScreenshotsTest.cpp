@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Renders the four onboarding pages (and the permission page while it waits) as the window shows them,
 // light and dark, into the build folder (screenshots/), for a person to look at after a change to the look.
 namespace {
@@ -51,6 +53,22 @@ struct OnboardingPictures {
     FakeAccessTrust trust{true};
     RecordingUrlOpener opener;
     Permissions permissions{trust, opener};
+
+    // Opens a window on the first page and hands each of the four pages, once faded in, to `visit`.
+    void eachPage(const std::function<void(int page, OKRootView& root, QWidget& window)>& visit)
+    {
+        OnboardingWindowController onboarding(settings.settings(), l10n, permissions);
+        onboarding.show(false);
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            OKRootView& root = *onboarding.kit()->rootView();
+            ASSERT_EQ(root.index(), page);
+            // The page has faded in once no fade is left on it.
+            ASSERT_TRUE(EventLoop::waitUntil([&] { return !root.findChild<QGraphicsOpacityEffect*>(); }));
+            visit(page, root, *onboarding.kit()->window());
+            root.advance();
+        }
+    }
 };
 
 // The controls and texts of the window that do not show whole: laid out past their parent's edge, or given
@@ -87,14 +105,7 @@ TEST_P(OnboardingScreenshotsTest, FourPages)
     const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
     for (const bool waiting : {false, true}) {
         trust.trusted = !waiting;
-        OnboardingWindowController onboarding(settings.settings(), l10n, permissions);
-        onboarding.show(false);
-        for (int page = 0; page < 4; ++page) {
-            SCOPED_TRACE(page);
-            OKRootView& root = *onboarding.kit()->rootView();
-            ASSERT_EQ(root.index(), page);
-            EventLoop::spin(250); // the page's fade-in
-            QWidget& window = *onboarding.kit()->window();
+        eachPage([&](int page, OKRootView& root, QWidget& window) {
             EXPECT_EQ(window.width(), 360);
             EXPECT_EQ(window.height(), root.scrollHeight() + int(root.footerHeight()));
             EXPECT_FALSE(root.scrolls());
@@ -105,8 +116,7 @@ TEST_P(OnboardingScreenshotsTest, FourPages)
                                               .arg(page)
                                               .arg(waiting ? QStringLiteral("-waiting") : QString())
                                               .arg(appearance)));
-            root.advance();
-        }
+        });
     }
 }
 
@@ -123,22 +133,14 @@ TEST_F(OnboardingLanguageScreenshots, EveryLanguage)
         const QString code = AppLanguages::toString(language);
         SCOPED_TRACE(code.toStdString());
         l10n.apply(code);
-        OnboardingWindowController onboarding(settings.settings(), l10n, permissions);
-        onboarding.show(false);
-        for (int page = 0; page < 4; ++page) {
-            SCOPED_TRACE(page);
-            OKRootView& root = *onboarding.kit()->rootView();
-            ASSERT_EQ(root.index(), page);
-            // The page has faded in once no fade is left on it.
-            ASSERT_TRUE(EventLoop::waitUntil([&] { return !root.findChild<QGraphicsOpacityEffect*>(); }));
+        eachPage([&](int page, OKRootView& root, QWidget& window) {
             EXPECT_FALSE(root.scrolls());
-            const QStringList cut = cutOff(*onboarding.kit()->window());
+            const QStringList cut = cutOff(window);
             EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(QStringLiteral(" | ")));
-            const QImage image = onboarding.kit()->window()->grab().toImage();
+            const QImage image = window.grab().toImage();
             EXPECT_GT(distinctColours(image), 20);
             image.save(screenshotPath(QStringLiteral("onboarding-%1-%2.png").arg(code).arg(page)));
-            root.advance();
-        }
+        });
     }
     FrameworkLanguage::setCode(std::nullopt);
     QLocale::setDefault(QLocale::system());
