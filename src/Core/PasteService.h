@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Platform/KeyInjector.h"
 #include "Platform/Scheduler.h"
 
 #include <QByteArray>
@@ -20,14 +21,14 @@
 class AccessTrust;
 class AppSettings;
 class HistoryStore;
-class KeyInjector;
 class Pasteboard;
 
 // Puts history entries back on the clipboard and, for a paste, types Ctrl+V into the frontmost
 // application. With restoreClipboardAfterPaste on, the clipboard from before is written back after the
 // paste unless someone changed it meanwhile. Every write goes into the monitor's ignored change counts.
 // Pastes run one at a time: one asked for while another is under way starts when that one has ended,
-// so the clipboard a paste restores is never another paste's temporary write. Main thread only.
+// so the clipboard a paste restores is never another paste's temporary write. The keys of Ctrl+V go out one
+// by one on the scheduler, never holding the main thread. Main thread only.
 class PasteService : public QObject {
     Q_OBJECT
 public:
@@ -88,7 +89,9 @@ private:
     qint64 write(const ClipItem& item, bool plainText, bool markTransient);
     Snapshot representations(const ClipItem& item, bool plainText) const;
     void snapshotWithDeadline(std::function<void(std::optional<Snapshot>)> deliver);
-    bool postCmdV();
+    // Posts Ctrl+V, pausing keyPauseMs after each key; done(false) when the keys cannot be posted.
+    void postCmdV(std::function<void(bool posted)> done);
+    void postKey(QList<KeyEvent> events, qsizetype index, bool posted, std::function<void(bool)> done);
     void registerOwnWrite(qint64 count);
     // Runs task on the scheduler unless this service has gone by then.
     Scheduler::TaskID later(int ms, std::function<void()> task);
@@ -104,5 +107,7 @@ private:
 
     QQueue<std::shared_ptr<Job>> m_queue;
     bool m_pasting = false;
+    // Keys of a Ctrl+V under way that are down; released should this service go before their key-up.
+    QList<quint32> m_keysDown;
     QThreadPool m_snapshotPool;
 };

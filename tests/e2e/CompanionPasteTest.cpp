@@ -1,6 +1,7 @@
 // The companion bridge end to end: the real application on the headless desktop publishes its recent entries to
 // a companion listening on its socket, and a paste command from the companion pastes the entry into another
 // application's text field.
+#include "support/AppWindows.h"
 #include "support/EventLoop.h"
 #include "support/FakeCompanion.h"
 #include "support/TempHome.h"
@@ -56,13 +57,8 @@ protected:
             X11TestTools::run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, QString::number(field.window())}));
         ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
     }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
+    // A quit, not a kill: a paste still typing its keys lets them go, so none stays down for the next test.
+    void TearDown() override { AppWindows::stop(app); }
 
     void copy(const QString& text)
     {

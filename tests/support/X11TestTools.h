@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyInjector.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,4 +11,7 @@ namespace X11TestTools {
 bool run(const QString& program, const QStringList& args);
 // Presses and releases keys as xdotool names them ("ctrl+shift+v", "Num_Lock").
 bool key(const QString& keys);
+// Readies a combination and posts its events one after the other, as the paste engine does without its
+// pauses; false when it could not be readied or an event could not be posted.
+bool postKeys(KeyInjector& injector, const QList<KeyEvent>& events);
 } // namespace X11TestTools
