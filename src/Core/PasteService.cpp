@@ -78,17 +78,17 @@ void PasteService::setShared(PasteService* service)
 
 void PasteService::paste(const ClipItem& item, bool plainText, std::function<void(Outcome)> completion)
 {
-    m_queue.enqueue(std::make_shared<Job>(Job{item, plainText, std::move(completion)}));
+    m_next = std::make_shared<Job>(Job{item, plainText, std::move(completion)});
     if (!m_pasting)
         startNext();
 }
 
 void PasteService::startNext()
 {
-    if (m_queue.isEmpty())
+    if (!m_next)
         return;
     m_pasting = true;
-    const std::shared_ptr<Job> job = m_queue.dequeue();
+    const std::shared_ptr<Job> job = std::exchange(m_next, nullptr);
     if (!m_settings.restoreClipboardAfterPaste()) {
         pasteWithSnapshot(job, std::nullopt);
         return;

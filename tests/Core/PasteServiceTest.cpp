@@ -285,30 +285,42 @@ TEST_F(PasteServiceTest, AnEmptyClipboardIsRestoredEmpty)
     EXPECT_TRUE(ignored.contains(pasteboard.changeCount()));
 }
 
+// Pastes never queue up either: of those asked for while the first is under way, the newest alone follows.
 TEST_F(PasteServiceTest, PastesRunOneAtATimeAndTheFirstClipboardIsTheOneRestored)
 {
     settings().setRestoreClipboardAfterPaste(true);
     struct Timing {
         const char* what;
         bool duringFirstRestorePause; // else: asked for right after the first
+        int replaced;                 // pastes asked for before the second, after the first
     };
-    for (const Timing& timing : {Timing{"at once", false}, Timing{"while the first waits for its restore", true}}) {
+    for (const Timing& timing : {Timing{"at once", false, 0}, Timing{"while the first waits for its restore", true, 0},
+                                 Timing{"after fifty others, at once", false, 50},
+                                 Timing{"after fifty others, while the first waits for its restore", true, 50}}) {
         SCOPED_TRACE(timing.what);
         pasteboard.set(original);
         seenAtPost.clear();
         keys.posts.clear();
         QStringList completed;
-        const ClipItem second = entry(QStringLiteral("second"));
+        const auto askFor = [&](const QString& text) {
+            paste(entry(text), false, [&completed, text](PasteService::Outcome) { completed.append(text); });
+        };
+        const auto askForTheOthers = [&] {
+            for (int i = 0; i < timing.replaced; ++i)
+                askFor(QStringLiteral("replaced %1").arg(i));
+            askFor(QStringLiteral("second"));
+        };
         keys.onPost = [&] {
             seenAtPost.append(contents());
+            // Ctrl+V is done by then.
             if (timing.duringFirstRestorePause && seenAtPost.size() == 1)
-                paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+                scheduler.after(100, askForTheOthers);
         };
-        paste(entry(QStringLiteral("first")), false,
-              [&](PasteService::Outcome) { completed.append(QStringLiteral("first")); });
+        askFor(QStringLiteral("first"));
         if (!timing.duringFirstRestorePause)
-            paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+            askForTheOthers();
         ASSERT_TRUE(runUntil([&] { return completed.size() == 2; }));
+        run(PasteService::restoreDelayMs / 1000.0 + 1);
 
         EXPECT_EQ(completed, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         ASSERT_EQ(seenAtPost.size(), 2);
@@ -316,6 +328,7 @@ TEST_F(PasteServiceTest, PastesRunOneAtATimeAndTheFirstClipboardIsTheOneRestored
         EXPECT_EQ(seenAtPost.at(1).first().second, "second");
         EXPECT_EQ(contents(), original);
         EXPECT_FALSE(paster().isPasting());
+        EXPECT_EQ(scheduler.pending(), 0);
     }
 }
 
