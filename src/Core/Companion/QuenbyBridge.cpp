@@ -82,8 +82,8 @@ void QuenbyBridge::connectIfPossible()
         return;
     const CompanionSocket::Result result = CompanionSocket::connectTo(m_deps.socketPath);
     if (result.outcome == CompanionSocket::Outcome::refused) {
-        if (result.reason != m_loggedRefusal)
-            log(QStringLiteral("quenby refused: ") + result.reason);
+        if (result.reason != m_loggedRefusal && m_deps.systemLog)
+            m_deps.systemLog(QStringLiteral("Tovanelle: the companion's socket is not used: ") + result.reason);
         m_loggedRefusal = result.reason;
         return;
     }

@@ -3,6 +3,7 @@
 #include "Core/ClipItem.h"
 #include "Core/Companion/CompanionState.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SystemLog.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -40,6 +41,9 @@ public:
         // The palette's pick: pastes or copies the entry by the stored choices.
         std::function<void(const ClipItem& item, bool copyOverride, bool plainOverride)> confirm;
         std::function<void(const QString& trigger)> showPalette;
+        // Where a refused socket is reported: its reason names the user's folders and another uid, so it goes
+        // to the system log, never to the debug log that tester mode uploads.
+        std::function<void(const QString& line)> systemLog = SystemLog::write;
     };
 
     explicit QuenbyBridge(Dependencies dependencies, QObject* parent = nullptr);

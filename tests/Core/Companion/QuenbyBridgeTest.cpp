@@ -80,7 +80,8 @@ protected:
                 EXPECT_FALSE(plainOverride);
                 confirmed.append(item.id);
             },
-            [this](const QString& trigger) { shown.append(trigger); }});
+            [this](const QString& trigger) { shown.append(trigger); },
+            [this](const QString& line) { systemLog.append(line); }});
         bridge->start();
         return *bridge;
     }
@@ -132,6 +133,7 @@ protected:
     L10n l10n{*m_settings.defaults, [] { return QStringList{u"en"_s}; }};
     QList<QUuid> confirmed;
     QStringList shown;
+    QStringList systemLog;
     std::unique_ptr<QuenbyBridge> bridge;
 };
 
@@ -520,7 +522,12 @@ TEST_F(QuenbyBridgeTest, ASocketPathTooLongForAnAddressIsRefusedNotCut)
     tick(3);
     EXPECT_FALSE(bridge->isConnected());
     EXPECT_EQ(cut103.connections() + cut107.connections(), 0);
-    EXPECT_EQ(logLines(u"quenby refused"_s).size(), 1);
+    ASSERT_EQ(systemLog.size(), 1) << "logged once, not at every tick";
+    EXPECT_EQ(systemLog.first(),
+              u"Tovanelle: the companion's socket is not used: the socket path does not fit a socket address: "_s +
+                  path);
+    // The reason names the user's folders: it stays out of the log that tester mode uploads.
+    EXPECT_EQ(DebugLog::tail(), QString());
 }
 
 TEST_F(QuenbyBridgeTest, ASocketFileOfAnotherUserIsRefusedBeforeAnythingIsSent)
@@ -535,9 +542,10 @@ TEST_F(QuenbyBridgeTest, ASocketFileOfAnotherUserIsRefusedBeforeAnythingIsSent)
     EXPECT_GE(companion.connections(), 1);
     EventLoop::spin(50);
     EXPECT_TRUE(companion.lines().isEmpty());
-    const QStringList refused = logLines(u"quenby refused"_s);
-    ASSERT_EQ(refused.size(), 1) << "logged once, not at every tick";
-    EXPECT_TRUE(refused.first().contains(u"belongs to uid 65534"_s));
+    ASSERT_EQ(systemLog.size(), 1) << "logged once, not at every tick";
+    EXPECT_EQ(systemLog.first(),
+              u"Tovanelle: the companion's socket is not used: "_s + socketPath() + u" belongs to uid 65534"_s);
+    EXPECT_EQ(DebugLog::tail(), QString());
 
     // Given back, the same socket is taken.
     ASSERT_EQ(::chown(QFile::encodeName(socketPath()).constData(), ::getuid(), ::getgid()), 0);
@@ -588,9 +596,10 @@ TEST_F(QuenbyBridgeTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent)
     startBridge();
     tick(2);
     EXPECT_FALSE(bridge->isConnected());
-    const QStringList refused = logLines(u"quenby refused"_s);
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused.first().contains(u"runs as uid 65534"_s));
+    ASSERT_EQ(systemLog.size(), 1);
+    EXPECT_EQ(systemLog.first(), u"Tovanelle: the companion's socket is not used: the listener at "_s + socketPath() +
+                                     u" runs as uid 65534"_s);
+    EXPECT_EQ(DebugLog::tail(), QString());
 
     ::close(hold[1]);
     ::close(ready[0]);
