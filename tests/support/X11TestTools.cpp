@@ -30,3 +30,11 @@ bool X11TestTools::postKeys(KeyInjector& injector, const QList<KeyEvent>& events
     }
     return true;
 }
+
+quint64 X11TestTools::inputFocus()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    query.waitForFinished(5000);
+    return query.readAllStandardOutput().trimmed().toULongLong();
+}
