@@ -172,7 +172,7 @@ const ClipItem* QuenbyBridge::entryFor(const Command& command) const
     return nullptr;
 }
 
-// What a command sets off (the palette shown and drawn, a paste begun) runs on until the loop comes round;
+// What a command sets off (the palette shown, a paste begun) runs on until the loop comes round;
 // the newest command that came meanwhile is carried out then. The history may have changed by then, so the
 // entry is looked up at that moment.
 void QuenbyBridge::carryOut(const Command& command)
