@@ -6,9 +6,12 @@
 #include "Platform/X11/X11KeyInjector.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "Platform/X11/X11Workspace.h"
+#include "support/EventLoop.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
+#include "support/ManualScheduler.h"
 #include "support/TestTextField.h"
+#include "support/X11TestTools.h"
 #include "support/Xclip.h"
 
 #include <QTest>
@@ -53,6 +56,7 @@ protected:
     X11KeyInjector keys;
     X11AccessTrust trust;
     QSet<qint64> ignored;
+    ManualScheduler manual; // for the tests that step the paste's pauses themselves
     std::unique_ptr<PasteService> service;
     TestTextField field;
 };
@@ -65,6 +69,30 @@ TEST_F(PasteServiceX11, APasteLandsInTheFocusedFieldOfAnotherApplication)
     EXPECT_TRUE(field.waitForText(QStringLiteral("pasted through the engine \u00e9\u4e2d")));
     EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")),
               QStringLiteral("pasted through the engine \u00e9\u4e2d").toUtf8());
+}
+
+TEST_F(PasteServiceX11, EachKeyOfCtrlVGoesOutAtItsOwnTurnOfTheScheduler)
+{
+    settings().setRestoreClipboardAfterPaste(false);
+    service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored, manual);
+    std::optional<PasteService::Outcome> outcome;
+    service->paste(entry(QStringLiteral("typed key by key")), false, [&](PasteService::Outcome o) { outcome = o; });
+
+    manual.advance(PasteService::pasteDelayMs / 1000.0);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !field.keys().isEmpty(); }));
+    EXPECT_EQ(field.keys().last().first, int(Qt::Key_Control));
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_FALSE(outcome);
+
+    manual.advance(PasteService::keyPauseMs / 1000.0);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("typed key by key")));
+    EXPECT_EQ(field.keys().last(), std::make_pair(int(Qt::Key_V), int(Qt::ControlModifier)));
+    manual.advance(3 * PasteService::keyPauseMs / 1000.0);
+    EXPECT_EQ(outcome, PasteService::Outcome::pasted);
+
+    // Ctrl went up with the rest: a key typed now comes without it.
+    ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("x")}));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("typed key by keyx")));
 }
 
 TEST_F(PasteServiceX11, RestoreAfterPastePutsThePreviousContentsBack)
