@@ -227,6 +227,12 @@ TEST_F(ClipboardMonitorX11Test, XclipCopiesOfImagesAndFilesAreRecorded)
     ASSERT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == 2; }, 3000));
     EXPECT_EQ(store->items()[0].kind, ClipKind::file);
     EXPECT_EQ(store->items()[0].fileURLs, QStringList{u"/etc/hostname"_s});
+
+    // Another machine's file is none of ours, not the local path "//otherhost/etc/passwd".
+    const auto remote = copy(u"text/uri-list"_s, "file://otherhost/etc/passwd\nfile://localhost/tmp/new%0Aline\n");
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == 3; }, 3000));
+    EXPECT_EQ(store->items()[0].fileURLs, QStringList{u"/tmp/new\nline"_s});
+    EXPECT_EQ(store->items()[0].displayTitle(), u"new line"_s);
 }
 
 TEST_F(ClipboardMonitorX11Test, AnOwnerThatNeverAnswersNeitherFreezesNorRecords)
