@@ -202,10 +202,7 @@ void ClipboardMonitor::finishReading(const Outcome& outcome)
                 ? change.front->bundleIdentifier
                 : std::nullopt;
         if (outcome.reason) {
-            // The identifiers of excluded applications never leave the machine.
-            const bool excluded = *outcome.reason == SecurityPolicy::SkipReason::excludedApp;
-            skipped(SecurityPolicy::toString(*outcome.reason),
-                    excluded ? QStringLiteral("?") : frontID.value_or(QStringLiteral("?")));
+            skipped(SecurityPolicy::toString(*outcome.reason), frontID.value_or(QStringLiteral("?")));
         } else if (outcome.capture) {
             ClipCapture capture = *outcome.capture;
             capture.sourceAppBundleID = frontID;

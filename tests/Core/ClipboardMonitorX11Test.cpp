@@ -120,7 +120,8 @@ TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsEx
     settings().setExcludedBundleIDs({u"CopySource"_s});
     const auto second = copy(u"UTF8_STRING"_s, "while excluded");
     EXPECT_EQ(texts(), QStringList{u"from the active window"_s});
-    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
+    EXPECT_EQ(skips(),
+              QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"CopySource"_s}})});
 }
 
 TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
@@ -139,7 +140,8 @@ TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
 
     const auto secret = copy(u"UTF8_STRING"_s, "a password");
     EXPECT_TRUE(store->items().isEmpty());
-    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
+    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap(
+                           {{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"org.gnome.World.Secrets"_s}})});
 
     settings().setBuiltInExclusionsEnabled(false);
     const auto recorded = copy(u"UTF8_STRING"_s, "recorded once allowed");
