@@ -148,15 +148,25 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
     Snapshot out;
     switch (item.kind) {
     case ClipKind::file: {
+        // What a file manager offers for copied files: a file manager takes the files, a text field the paths.
+        QStringList present;
         QByteArray uris;
+        QByteArray copied = "copy";
         for (const QString& path : item.fileURLs.value_or(QStringList())) {
-            if (QFileInfo::exists(path))
-                uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+            if (!QFileInfo::exists(path))
+                continue;
+            const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+            present.append(path);
+            uris += url + "\r\n";
+            copied += '\n' + url;
         }
-        if (!uris.isEmpty())
+        if (!present.isEmpty()) {
             out.append({PasteboardType::fileURL, uris});
-        else if (item.text && !item.text->isEmpty())
+            out.append({PasteboardType::copiedFiles, copied});
+            out.append({PasteboardType::plainText, present.join(u'\n').toUtf8()});
+        } else if (item.text && !item.text->isEmpty()) {
             out.append({PasteboardType::plainText, item.text->toUtf8()});
+        }
         break;
     }
     case ClipKind::image: {

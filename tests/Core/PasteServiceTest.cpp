@@ -416,18 +416,24 @@ TEST_F(PasteServiceWrite, TextWithItsFiles)
     }
 }
 
-TEST_F(PasteServiceWrite, FilesAsURLsWhileTheyExistElseTheirPathsAsText)
+TEST_F(PasteServiceWrite, FilesAsAFileManagerOffersThemWhileTheyExistElseTheirPathsAsText)
 {
-    const QString a = m_dir.filePath(QStringLiteral("a file.txt"));
-    const QString b = m_dir.filePath(QStringLiteral("b.txt"));
+    const QString a = m_dir.filePath(QStringLiteral("a file 100% #1.txt"));
+    const QString b = m_dir.filePath(QStringLiteral("b\u00e9.txt"));
     const QString gone = m_dir.filePath(QStringLiteral("gone.txt"));
     writeFile(a, "a");
     writeFile(b, "b");
     ClipItem files = entry(a + u'\n' + gone + u'\n' + b);
     files.kind = ClipKind::file;
     files.fileURLs = QStringList{a, gone, b};
-    EXPECT_EQ(copied(files), (Contents{{PasteboardType::fileURL, QUrl::fromLocalFile(a).toEncoded() + "\r\n" +
-                                                                     QUrl::fromLocalFile(b).toEncoded() + "\r\n"}}));
+    const QByteArray dir = QUrl::fromLocalFile(m_dir.path()).toEncoded();
+    const QByteArray urlA = dir + "/a%20file%20100%25%20%231.txt";
+    const QByteArray urlB = dir + "/b%C3%A9.txt";
+    EXPECT_EQ(copied(files), (Contents{{PasteboardType::fileURL, urlA + "\r\n" + urlB + "\r\n"},
+                                       {PasteboardType::copiedFiles, "copy\n" + urlA + "\n" + urlB},
+                                       {PasteboardType::plainText, (a + u'\n' + b).toUtf8()}}));
+    // A plain-text paste of files is the same: the paths are their text.
+    EXPECT_EQ(copied(files, true), copied(files));
 
     ClipItem allGone = files;
     allGone.fileURLs = QStringList{gone};

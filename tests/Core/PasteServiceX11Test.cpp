@@ -14,7 +14,9 @@
 #include "support/X11TestTools.h"
 #include "support/Xclip.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 // The real desktop: the X11 clipboard, XTest keys, and the test field as the frontmost application.
@@ -93,6 +95,38 @@ TEST_F(PasteServiceX11, EachKeyOfCtrlVGoesOutAtItsOwnTurnOfTheScheduler)
     // Ctrl went up with the rest: a key typed now comes without it.
     ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("x")}));
     EXPECT_TRUE(field.waitForText(QStringLiteral("typed key by keyx")));
+}
+
+// A text field takes the paths, a file manager the files, as from a file manager's copy.
+TEST_F(PasteServiceX11, AFileEntryGivesATextFieldItsPathsAndAFileManagerItsFiles)
+{
+    settings().setRestoreClipboardAfterPaste(false);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report 100% #1 \u00e9.txt"));
+    const QString other = folder.filePath(QStringLiteral("other.txt"));
+    writeFile(report, "r");
+    writeFile(other, "o");
+    const auto files = [&](const QStringList& paths) {
+        ClipItem item = entry(paths.join(u'\n'));
+        item.kind = ClipKind::file;
+        item.fileURLs = paths;
+        return item;
+    };
+
+    EXPECT_EQ(pasteAndWait(files({report})), PasteService::Outcome::pasted);
+    EXPECT_TRUE(field.waitForText(report)) << field.text().toStdString();
+
+    EXPECT_EQ(pasteAndWait(files({report, other})), PasteService::Outcome::pasted);
+    const QStringList targets = Xclip::targets();
+    for (const char* target :
+         {"text/uri-list", "x-special/gnome-copied-files", "UTF8_STRING", "text/plain", "text/plain;charset=utf-8"})
+        EXPECT_TRUE(targets.contains(QLatin1String(target))) << target << " in " << targets.join(u' ').toStdString();
+    const QByteArray reportURL =
+        QUrl::fromLocalFile(folder.path()).toEncoded() + "/report%20100%25%20%231%20%C3%A9.txt";
+    const QByteArray otherURL = QUrl::fromLocalFile(other).toEncoded();
+    EXPECT_EQ(Xclip::paste(QStringLiteral("text/uri-list")), reportURL + "\r\n" + otherURL + "\r\n");
+    EXPECT_EQ(Xclip::paste(QStringLiteral("x-special/gnome-copied-files")), "copy\n" + reportURL + "\n" + otherURL);
+    EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), (report + u'\n' + other).toUtf8());
 }
 
 TEST_F(PasteServiceX11, RestoreAfterPastePutsThePreviousContentsBack)
