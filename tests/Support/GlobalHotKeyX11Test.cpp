@@ -12,14 +12,17 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-// Last: Xlib's macros would clash with the headers above.
-#include <X11/XKBlib.h>
+
+// XKBlib.h's, declared here: that header's macros (KeyPress, Bool) would take Qt's names. Bool is an int.
+extern "C" int XkbSetDetectableAutoRepeat(Display* display, int detectable, int* supported);
 
 namespace {
 // Counts the presses and releases of the V key that the X server sends this process (the grab's own events:
@@ -50,6 +53,25 @@ public:
 
 private:
     QList<xcb_keycode_t> m_keycodes;
+};
+
+// Counts the presses of one key that reach a widget.
+class KeyPressCounter final : public QObject {
+public:
+    KeyPressCounter(QWidget& widget, int key, int& count) : m_key(key), m_count(count)
+    {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == m_key)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_key;
+    int& m_count;
 };
 
 // Switches the server's detectable repeat for Qt's connection, and back off when it goes.
@@ -167,5 +189,35 @@ TEST_F(GlobalHotKeyX11, AKeyHeldPastTheRepeatDelayIsOnePressUntilItIsReleased)
             EXPECT_EQ(m_triggered, before + press);
         }
     }
+}
+
+// A window of the application that takes the keyboard while the key is held (as the palette that the press
+// opened) gets the held key's repeats from the server: they are the hot key's too, and reach it as nothing.
+TEST_F(GlobalHotKeyX11, TheRepeatsOfTheHeldKeyNeverReachTheWindowThatItOpened)
+{
+    QLineEdit window;
+    window.setWindowTitle(QStringLiteral("Opened by the hot key"));
+    int keysOfV = 0;
+    KeyPressCounter counter(window, Qt::Key_V, keysOfV);
+    m_hotKey.onTrigger = [&] {
+        ++m_triggered;
+        window.show();
+        window.activateWindow();
+    };
+    KeyEventsOfV events;
+    const QString xdotool = QStringLiteral("xdotool");
+    ASSERT_TRUE(X11TestTools::run(xdotool, {QStringLiteral("keydown"), QStringLiteral("ctrl+shift+v")}));
+    const bool active = QTest::qWaitFor([&] { return window.isActiveWindow(); }, 10000);
+    const int pressesThen = events.presses;
+    const bool repeated = QTest::qWaitFor([&] { return events.presses >= pressesThen + 4; }, 10000);
+    ASSERT_TRUE(X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("v")}));
+    ASSERT_TRUE(X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("ctrl+shift")}));
+    ASSERT_TRUE(active) << "the window did not get the keyboard";
+    ASSERT_TRUE(repeated) << "the server did not repeat the held key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.down; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_triggered, 1);
+    EXPECT_EQ(keysOfV, 0);
+    EXPECT_EQ(window.text(), QString());
 }
 } // namespace

@@ -133,16 +133,16 @@ bool X11KeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    xcb_connection_t* c = X11Connection::qt();
-    if (!c || !isGrabbed(key->detail))
+    if (!isGrabbed(key->detail))
         return false;
     const quint16 state = quint16(key->state & 0xff & ~m_locks);
     const auto grab = std::find_if(m_grabs.cbegin(), m_grabs.cend(),
                                    [&](const Grab& g) { return g.keycodes.contains(key->detail) && state == g.mask; });
-    // Keys that reach one of the application's own windows (the palette, while it has the keyboard) are
-    // noted but left to Qt.
     const bool repeat = noteRepeat(type, *key, grab != m_grabs.cend());
-    if (grab == m_grabs.cend() || key->event != X11Connection::rootWindow(c))
+    // The grab's events come relative to the root, or to one of the application's own windows when that took
+    // the keyboard during the grab (the palette it opened): there too they are the hot key's, not Qt's, which
+    // would tell a repeat only when the repeat's press has already been read.
+    if (grab == m_grabs.cend())
         return false;
     if (type == XCB_KEY_PRESS && !repeat && grab->pressed) {
         const std::function<void()> pressed = grab->pressed; // the callback may release the grab

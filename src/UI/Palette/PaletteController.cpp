@@ -303,8 +303,8 @@ bool PaletteController::handle(const QKeyEvent& event)
             close();
         return true;
     case Qt::Key_V:
-        // The hot key reaches the palette as an ordinary key while the palette has the keyboard. Held down,
-        // it is one press: the repeats of the press that opened or closed the palette do nothing.
+        // The hot key reaches the palette as an ordinary key when the global grab is not ours. Held down, it
+        // is one press: its repeats do nothing.
         if (m == (command | shift)) {
             if (!event.isAutoRepeat())
                 close();
