@@ -527,7 +527,7 @@ TEST_F(AboutTabTest, WithoutAFeedOnlyTheDiagnosticsRows)
 TEST_F(AboutTabTest, WithAFeedTheUpdateRowFollowsTheUpdater)
 {
     UpdaterController updater(QUrl(QStringLiteral("https://updates.invalid/feed.xml")), QStringLiteral("1.0.0"),
-                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}});
+                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}, {}});
     updater.setAutomaticallyChecksForUpdates(false);
     AboutTab pane(settings(), l10n, &updater, opener);
     const QList<QWidget*> children = pane.settingsCardChildren();
