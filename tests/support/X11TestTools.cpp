@@ -19,3 +19,11 @@ bool X11TestTools::key(const QString& keys)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
+
+quint64 X11TestTools::inputFocus()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    query.waitForFinished(5000);
+    return query.readAllStandardOutput().trimmed().toULongLong();
+}

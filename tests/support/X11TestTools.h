@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Running the desktop's own tools (xdotool, xclip) from the desktop tests.
 namespace X11TestTools {
@@ -9,4 +10,6 @@ namespace X11TestTools {
 bool run(const QString& program, const QStringList& args);
 // Presses and releases keys as xdotool names them ("ctrl+shift+v", "Num_Lock").
 bool key(const QString& keys);
+// The window that has the X server's input focus, as xdotool reads it; 0 when it cannot tell.
+quint64 inputFocus();
 } // namespace X11TestTools

@@ -238,7 +238,8 @@ QString PreviewPane::previewText(const ClipItem& item)
 {
     const QString text = item.text.value_or(QString());
     const QString shown = Graphemes::left(text, textLimit);
-    if (shown.size() < text.size() || item.hasTextBlob)
+    // A text kept in its own file shows its inline part as it is; only a cut says so.
+    if (shown.size() < text.size())
         return shown + QStringLiteral(" …");
     return shown;
 }
