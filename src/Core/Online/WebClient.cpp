@@ -17,7 +17,6 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
            error == QNetworkReply::ProtocolFailure;
 }
-
 } // namespace
 
 // Carries one reply to the caller: its signal reaches the caller's context through a queued connection that
