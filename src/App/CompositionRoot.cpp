@@ -106,7 +106,7 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
-      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_keychain(m_platform.keychain, Keychain::serviceFor(AppInfo::bundleIdentifier())),
       m_settingsWindow(
           settingsServices(m_settings, m_l10n, m_history, m_permissions, m_catalog, m_icons, m_platform.urlOpener)),
       m_bridge(QuenbyBridge::Dependencies{
@@ -194,6 +194,8 @@ void CompositionRoot::addLaunchSteps()
     });
     m_delegate.addLaunchStep(QStringLiteral("QuenbyBridge"), [this] { m_bridge.start(); });
     m_delegate.addLaunchStep(QStringLiteral("CloudAccount"), [this] {
+        // Earlier builds kept the items under the bare bundle identifier: a signed-in user stays signed in.
+        m_keychain.moveItems(AppInfo::bundleIdentifier(), CloudAccount::keychainKeys());
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
         m_account->start();
