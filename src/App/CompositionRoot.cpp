@@ -29,7 +29,7 @@
 
 namespace {
 SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
-                                  UrlOpener& opener)
+                                  UrlOpener& opener, Scheduler& scheduler)
 {
     SettingsServices services;
     services.settings = &settings;
@@ -40,6 +40,7 @@ SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStor
     services.catalog = &AppCatalog::shared();
     services.icons = &AppIconCache::shared();
     services.opener = &opener;
+    services.scheduler = &scheduler;
     return services;
 }
 
@@ -78,7 +79,8 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
-      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
+      m_settingsWindow(
+          settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener, m_platform.scheduler)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
           .l10n = m_l10n,
