@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
+#include "UI/Controls/MainScreen.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
@@ -102,12 +103,15 @@ CompositionRoot::CompositionRoot()
     GlobalHotKey::setShared(&m_hotKey);
     Keychain::setShared(&m_keychain);
     SettingsWindowController::setShared(&m_settingsWindow);
+    // The toast opens where the keyboard is.
+    MainScreen::setWorkspace(&m_platform.workspace);
     m_settingsWindow.setTester(&m_tester);
     addLaunchSteps();
 }
 
 CompositionRoot::~CompositionRoot()
 {
+    MainScreen::setWorkspace(nullptr);
     SettingsWindowController::setShared(nullptr);
     CloudSync::setShared(nullptr);
     CloudAccount::setShared(nullptr);

@@ -1,5 +1,6 @@
 #include "UI/Settings/AccountTab.h"
 
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/Controls/FooterNote.h"
 #include "UI/Controls/KVPillButton.h"
@@ -44,9 +45,9 @@ void AccountTab::relabel()
     m_signOut->setTitle(m_l10n.string(QStringLiteral("acct.signOut")));
     m_signIn->setTitle(m_l10n.string(QStringLiteral("acct.signIn")));
     m_syncRow->setTitle(m_l10n.string(QStringLiteral("acct.sync")));
-    m_syncRow->setSubtitle(m_l10n.string(QStringLiteral("acct.syncBody")));
+    m_syncRow->setSubtitle(KeyNames::string(m_l10n, QStringLiteral("acct.syncBody")));
     m_signedOutRow->setTitle(m_l10n.string(QStringLiteral("acct.signedOutTitle")));
-    m_signedOutRow->setSubtitle(m_l10n.string(QStringLiteral("acct.signedOutBody")));
+    m_signedOutRow->setSubtitle(KeyNames::string(m_l10n, QStringLiteral("acct.signedOutBody")));
     m_footer->setText(m_l10n.string(QStringLiteral("acct.footer")));
     sync();
 }

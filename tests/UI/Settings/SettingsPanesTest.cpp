@@ -275,16 +275,17 @@ TEST_F(HistoryTabTest, FooterNamesTheRealHistoryFolder)
     };
     for (const Case& c : cases) {
         const QString text = HistoryTab::footerText(l10n, QString::fromUtf8(c.dir), QString::fromUtf8(c.home));
-        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this Mac.")
+        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this computer.")
                             .arg(QString::fromUtf8(c.shown)))
             << c.dir;
     }
-    // Every language's table names the other system's folder; the pane never shows it.
+    // Every language's table names the other system's folder and machine; the pane shows neither.
     HistoryTab pane(settings(), l10n, *store);
     for (AppLanguage language : AppLanguages::allCases()) {
         l10n.apply(AppLanguages::toString(language));
         const QString shown = pane.footer()->text();
         EXPECT_FALSE(shown.contains(QStringLiteral("Library"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Mac"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(Paths::historyDir().mid(Paths::historyDir().lastIndexOf(QLatin1Char('/')))))
             << shown.toStdString();
     }
@@ -471,10 +472,11 @@ TEST_F(PermissionsTabTest, AllowRequestsThePermission)
 {
     PermissionsTab pane(permissions, l10n);
     pane.show();
-    click(pane.allowButton());
-    EXPECT_TRUE(opener.opened.isEmpty()); // the first request of a run has nothing to show
+    // No prompt exists here, so the first press already opens the help page, as every later one does.
     click(pane.allowButton());
     EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
+    click(pane.allowButton());
+    EXPECT_EQ(opener.opened, QList<QUrl>(2, Permissions::accessibilitySettingsURL()));
 }
 
 // Account pane --------------------------------------------------------------------------------------------
