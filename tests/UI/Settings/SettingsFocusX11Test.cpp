@@ -15,7 +15,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,14 +28,6 @@
 #include <memory>
 
 namespace {
-
-WId inputFocus()
-{
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    query.waitForFinished(5000);
-    return WId(query.readAllStandardOutput().trimmed().toULongLong());
-}
 
 QString nameOf(const QWidget* widget)
 {
@@ -125,7 +116,7 @@ protected:
         // Tall enough for every pane without scrolling, so a stop's area is compared where it stands.
         window->resize(760, 900);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        EXPECT_TRUE(EventLoop::waitUntil([&] { return inputFocus() == window->winId(); }, 5000));
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == window->winId(); }, 5000));
         X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"),
                                                       QStringLiteral("0")}); // nothing under the pointer
         return window;
@@ -177,7 +168,7 @@ TEST_F(SettingsFocusX11, EveryTabStopOfTheAppPickerShowsTheFocus)
             return;
         }
         EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
-        EXPECT_TRUE(EventLoop::waitUntil([&] { return inputFocus() == picker->winId(); }, 5000));
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == picker->winId(); }, 5000));
         EXPECT_TRUE(EventLoop::waitUntil([&] { return QApplication::focusWidget() == picker->list(); }, 5000))
             << "the picker opens with " << nameOf(QApplication::focusWidget()).toStdString() << " focused";
         walkTabStops(picker); // the list and Cancel: nothing chosen, no "Add"
