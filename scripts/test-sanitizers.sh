@@ -18,6 +18,7 @@ BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo scripts/build.sh \
 
 export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure -j"${JOBS:-$(nproc)}"
 # The application itself under the sanitizers, on the real desktop: a second process delivers a sign-in callback
 # while the app picker runs its own event loop, which takes the privacy pane away. Without the strict string

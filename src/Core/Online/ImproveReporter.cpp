@@ -268,7 +268,9 @@ void ImproveReporter::flushLocked(std::function<void()> completion)
     request.method = "POST";
     request.path = QString::fromLatin1(ImproveConfig::endpointPath);
     request.body = envelope(m_config.installID(), batch);
-    request.bearerToken = token().value_or(QString());
+    // An empty token is no token: the batch goes without one.
+    if (const auto t = token(); t && !t->isEmpty())
+        request.bearerToken = *t;
     request.timeoutMs = requestTimeoutMs;
 
     m_inFlight = true;

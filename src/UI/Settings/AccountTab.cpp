@@ -1,5 +1,6 @@
 #include "UI/Settings/AccountTab.h"
 
+#include "Support/IsolatedText.h"
 #include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/Controls/FooterNote.h"
@@ -61,7 +62,9 @@ void AccountTab::sync()
     m_syncRow->setVisible(state.signedIn);
     m_signedOutRow->setVisible(!state.signedIn);
     if (state.signedIn)
-        m_accountRow->setTitle(state.email.isEmpty() ? m_l10n.string(QStringLiteral("acct.signedIn")) : state.email);
+        // The address is the service's text: shown as it is stored, in the order it is stored.
+        m_accountRow->setTitle(state.email.isEmpty() ? m_l10n.string(QStringLiteral("acct.signedIn"))
+                                                     : IsolatedText::of(state.email));
     if (m_account)
         m_sync->setValue(m_account->syncEnabled());
 }

@@ -32,9 +32,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 void click(QAbstractButton* button)
@@ -493,7 +496,8 @@ TEST_F(AccountTabTest, RowsFollowTheAccount)
     };
     const Case cases[] = {
         {{false, {}}, false, nullptr},
-        {{true, QStringLiteral("ann@example.com")}, true, "ann@example.com"},
+        // The service's address, isolated from the layout around it.
+        {{true, QStringLiteral("ann@example.com")}, true, "\u2068ann@example.com\u2069"},
         {{true, {}}, true, "Signed in"},
         {{false, QStringLiteral("ann@example.com")}, false, nullptr},
     };
@@ -506,6 +510,70 @@ TEST_F(AccountTabTest, RowsFollowTheAccount)
             EXPECT_EQ(pane.accountRow()->titleLabel()->text(), QString::fromUtf8(c.title));
         }
     }
+}
+
+namespace {
+// Where the characters of `word` in `text` are drawn in one line (the leading edge of each), in the order the
+// word is written: increasing when it reads left to right.
+QList<qreal> drawnAt(const QString& text, const QFont& font, const QString& word)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    QList<qreal> xs;
+    const qsizetype at = text.indexOf(word);
+    for (qsizetype i = 0; at >= 0 && i < word.size(); ++i)
+        xs.append(line.cursorToX(int(at + i)));
+    return xs;
+}
+
+bool readsLeftToRight(const QList<qreal>& xs)
+{
+    return xs.size() > 1 && std::is_sorted(xs.begin(), xs.end()) && xs.front() < xs.back();
+}
+} // namespace
+
+// An address from the service that holds direction overrides or other controls cannot make the pane show
+// another one ("evil" drawn as "live"): the controls show as code points, and the address is an isolate.
+TEST_F(AccountTabTest, AnAddressFromTheServiceIsDrawnInTheOrderItIsWritten)
+{
+    AccountTab pane(&account, l10n);
+    const struct {
+        const char* name;
+        QString email;
+        QString shown; // between the isolate's marks
+        QString word;  // must read left to right
+    } cases[] = {
+        {"override", QStringLiteral("\u202Eevil@example.org"), QStringLiteral("\\u{202e}evil@example.org"),
+         QStringLiteral("evil@example")},
+        {"override inside", QStringLiteral("ann@\u202Eexample.org"), QStringLiteral("ann@\\u{202e}example.org"),
+         QStringLiteral("example.org")},
+        {"embedding and pop", QStringLiteral("\u202Bevil\u202C@example.org"),
+         QStringLiteral("\\u{202b}evil\\u{202c}@example.org"), QStringLiteral("evil")},
+        {"isolate", QStringLiteral("\u2067evil\u2069@example.org"),
+         QStringLiteral("\\u{2067}evil\\u{2069}@example.org"), QStringLiteral("evil")},
+        {"marks", QStringLiteral("ann\u200F@\u200Eexample.org\u061C"),
+         QStringLiteral("ann\\u{200f}@\\u{200e}example.org\\u{061c}"), QStringLiteral("example.org")},
+        {"a line break", QStringLiteral("ann\n@example.org"), QStringLiteral("ann\\u{000a}@example.org"),
+         QStringLiteral("@example.org")},
+        // Letters of a right-to-left script are no controls: they stay and read as their script does.
+        {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD@example.org"),
+         QStringLiteral("\u05E9\u05DC\u05D5\u05DD@example.org"), QStringLiteral("example.org")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.set({true, c.email});
+        QLabel* title = pane.accountRow()->titleLabel();
+        EXPECT_EQ(title->text(), QChar(0x2068) + c.shown + QChar(0x2069));
+        EXPECT_TRUE(readsLeftToRight(drawnAt(title->text(), title->font(), c.word)));
+    }
+    // What the pane would have drawn without: the override turns the address round.
+    EXPECT_FALSE(readsLeftToRight(drawnAt(cases[0].email, pane.accountRow()->titleLabel()->font(), cases[0].word)));
 }
 
 TEST_F(AccountTabTest, ButtonsAndSyncSwitchReachTheAccount)
@@ -559,7 +627,7 @@ TEST_F(AboutTabTest, WithoutAFeedOnlyTheDiagnosticsRows)
 TEST_F(AboutTabTest, WithAFeedTheUpdateRowFollowsTheUpdater)
 {
     UpdaterController updater(QUrl(QStringLiteral("https://updates.invalid/feed.xml")), QStringLiteral("1.0.0"),
-                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}});
+                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}, {}});
     updater.setAutomaticallyChecksForUpdates(false);
     AboutTab pane(settings(), l10n, &updater, opener);
     const QList<QWidget*> children = pane.settingsCardChildren();

@@ -289,7 +289,7 @@ TEST_P(SettingsPaneScreenshots, EveryPane)
     settings().setBuiltInExclusionsEnabled(false);
     account.set({true, QStringLiteral("ann@example.com")});
     UpdaterController updater(QUrl(QStringLiteral("https://updates.invalid/feed.xml")), QStringLiteral("1.0.0"),
-                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}});
+                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}, {}});
     updater.setAutomaticallyChecksForUpdates(false);
     make().setUpdater(&updater);
     const QString dir = QStringLiteral(TOVANELLE_BINARY_DIR "/screenshots");
