@@ -35,7 +35,7 @@
 
 namespace {
 SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
-                                  AppCatalog& catalog, AppIconCache& icons, UrlOpener& opener)
+                                  AppCatalog& catalog, AppIconCache& icons, UrlOpener& opener, Scheduler& scheduler)
 {
     SettingsServices services;
     services.settings = &settings;
@@ -46,6 +46,7 @@ SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStor
     services.catalog = &catalog;
     services.icons = &icons;
     services.opener = &opener;
+    services.scheduler = &scheduler;
     return services;
 }
 
@@ -96,8 +97,9 @@ HistoryStore& registeredHistory(AppSettings& settings, UsageSink& sink, Schedule
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_defaults(startingDefaults()), m_catalog(Clock::system()), m_icons(AppIconCache::lookupIn(m_catalog)),
-      m_platform(m_catalog), m_usage(installedUsageSink()), m_settings(registeredSettings(m_defaults, m_usage)),
+    : m_defaults(startingDefaults()), m_catalog(registered(new AppCatalog(Clock::system()))),
+      m_icons(AppIconCache::lookupIn(m_catalog)), m_platform(m_catalog), m_usage(installedUsageSink()),
+      m_settings(registeredSettings(m_defaults, m_usage)),
       m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)),
       m_l10n(registered(new L10n(m_defaults, &AppLanguages::systemPreferredLanguages))),
       m_toast(registered(new HUDToast(m_platform.scheduler))),
@@ -107,8 +109,8 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, Keychain::serviceFor(AppInfo::bundleIdentifier())),
-      m_settingsWindow(
-          settingsServices(m_settings, m_l10n, m_history, m_permissions, m_catalog, m_icons, m_platform.urlOpener)),
+      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_catalog, m_icons,
+                                        m_platform.urlOpener, m_platform.scheduler)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
           .l10n = m_l10n,
@@ -124,7 +126,6 @@ CompositionRoot::CompositionRoot()
       m_tester(m_defaults, WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
       m_delegate(m_settings, m_history, m_platform.scheduler)
 {
-    AppCatalog::setShared(&m_catalog);
     AppIconCache::setShared(&m_icons);
     // Owned by the application object, which it watches.
     Appearance::setShared(new Appearance(qApp));
@@ -152,7 +153,6 @@ CompositionRoot::~CompositionRoot()
     PasteService::setShared(nullptr);
     ClipboardMonitor::setShared(nullptr);
     AppIconCache::setShared(nullptr);
-    AppCatalog::setShared(nullptr);
 }
 
 // The start-up order: one step per subsystem, named after what it starts.

@@ -55,7 +55,8 @@ private:
 
     // First: what everything else reads, the stored settings and the installed applications.
     UserDefaults& m_defaults;
-    AppCatalog m_catalog;
+    // Kept past the end of main: its folder watch must not outlive the application object's event dispatcher.
+    AppCatalog& m_catalog;
     AppIconCache m_icons;
     // The main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;

@@ -48,7 +48,9 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
     m_window->raise();
     m_window->activateWindow();
     // After the view has made its scroll areas.
-    QTimer::singleShot(0, m_window, [window = m_window] { BlendScroller::forceOverlayScrollers(window); });
+    QTimer::singleShot(0, m_window, [window = m_window, scheduler = m_services.scheduler] {
+        BlendScroller::forceOverlayScrollers(window, *scheduler);
+    });
 }
 
 void SettingsWindowController::build()
