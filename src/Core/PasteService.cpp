@@ -152,7 +152,7 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
         if (!uris.isEmpty())
             out.append({PasteboardType::fileURL, uris});
         else if (item.text && !item.text->isEmpty())
-            out.append({PasteboardType::plainText, item.text->toUtf8()});
+            out.append({PasteboardType::plainText, *item.text});
         break;
     }
     case ClipKind::image: {
@@ -175,7 +175,7 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
         if (item.hasTextBlob)
             text = readFile(m_history.blobPath(item.id, QStringLiteral("txt")));
         if (!text)
-            text = item.text.value_or(QString()).toUtf8();
+            text = item.text.value_or(QByteArray());
         out.append({PasteboardType::plainText, *text});
         if (plainText)
             break;

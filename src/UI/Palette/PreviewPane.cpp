@@ -236,7 +236,7 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
 
 QString PreviewPane::previewText(const ClipItem& item)
 {
-    const QString text = item.text.value_or(QString());
+    const QString text = item.inlineText();
     const QString shown = Graphemes::left(text, textLimit);
     if (shown.size() < text.size() || item.hasTextBlob)
         return shown + QStringLiteral(" …");
