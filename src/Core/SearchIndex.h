@@ -22,7 +22,6 @@ public:
     void remove(qsizetype at) { m_keys.removeAt(at); }
     void move(qsizetype from, qsizetype to) { m_keys.move(from, to); }
     void reserve(qsizetype size) { m_keys.reserve(size); }
-    qsizetype size() const { return m_keys.size(); }
 
     // One query over the entries the index was built from.
     class Matcher {

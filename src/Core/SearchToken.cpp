@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 // How common a byte is in lower-cased text, higher is more common: letters by their English frequency,
@@ -39,6 +42,56 @@ unsigned char foldMask(unsigned char c)
 {
     return isLowerLetter(c) ? 0x20 : 0;
 }
+
+// The word as the scans use it.
+struct Word {
+    const unsigned char* bytes;
+    qsizetype size;
+    qsizetype first; // where its rarest byte stands
+    qsizetype second;
+    unsigned char firstByte;
+    unsigned char secondByte;
+};
+
+bool isAt(const Word& word, const unsigned char* at)
+{
+    for (qsizetype i = 0; i < word.size; ++i)
+        if (folded(at[i]) != word.bytes[i])
+            return false;
+    return true;
+}
+
+#if defined(__x86_64__)
+bool hasWideVectors()
+{
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+
+// Thirty-two places at a time, from p while whole blocks fit; p ends where they stop.
+__attribute__((target("avx2"))) bool scanWide(const Word& word, const unsigned char* t, qsizetype places, qsizetype& p)
+{
+    const __m256i firstByte = _mm256_set1_epi8(char(word.firstByte));
+    const __m256i secondByte = _mm256_set1_epi8(char(word.secondByte));
+    const __m256i firstFold = _mm256_set1_epi8(char(foldMask(word.firstByte)));
+    const __m256i secondFold = _mm256_set1_epi8(char(foldMask(word.secondByte)));
+    for (; p + 32 <= places; p += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + p + word.first));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + p + word.second));
+        auto mask = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstFold), firstByte),
+                                                  _mm256_cmpeq_epi8(_mm256_or_si256(b, secondFold), secondByte))));
+        for (; mask; mask &= mask - 1) {
+            if (isAt(word, t + p + __builtin_ctz(mask)))
+                return true;
+        }
+    }
+    return false;
+}
+#endif
 } // namespace
 
 SearchToken::SearchToken(QByteArray utf8) : m_bytes(std::move(utf8))
@@ -63,15 +116,6 @@ SearchToken::SearchToken(QByteArray utf8) : m_bytes(std::move(utf8))
         m_second = m_first;
 }
 
-bool SearchToken::isAt(const unsigned char* at) const
-{
-    const auto* word = reinterpret_cast<const unsigned char*>(m_bytes.constData());
-    for (qsizetype i = 0; i < m_bytes.size(); ++i)
-        if (folded(at[i]) != word[i])
-            return false;
-    return true;
-}
-
 bool SearchToken::isIn(QByteArrayView text) const
 {
     const qsizetype m = m_bytes.size();
@@ -80,41 +124,67 @@ bool SearchToken::isIn(QByteArrayView text) const
     if (text.size() < m)
         return false;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const Word word{reinterpret_cast<const unsigned char*>(m_bytes.constData()),
+                    m,
+                    m_first,
+                    m_second,
+                    static_cast<unsigned char>(m_bytes.at(m_first)),
+                    static_cast<unsigned char>(m_bytes.at(m_second))};
+    const unsigned char firstMask = foldMask(word.firstByte);
+    const unsigned char secondMask = foldMask(word.secondByte);
     // Every place where the word could start.
     const qsizetype places = text.size() - m + 1;
-    const auto first = static_cast<unsigned char>(m_bytes.at(m_first));
-    const auto second = static_cast<unsigned char>(m_bytes.at(m_second));
-    const unsigned char firstMask = foldMask(first);
-    const unsigned char secondMask = foldMask(second);
-    qsizetype p = 0;
 #if defined(__SSE2__)
-    if (places >= 16) {
-        const __m128i firstByte = _mm_set1_epi8(char(first));
-        const __m128i secondByte = _mm_set1_epi8(char(second));
-        const __m128i firstFold = _mm_set1_epi8(char(firstMask));
-        const __m128i secondFold = _mm_set1_epi8(char(secondMask));
-        const auto candidates = [&](qsizetype at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + m_first));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + m_second));
-            return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstByte),
-                                                            _mm_cmpeq_epi8(_mm_or_si128(b, secondFold), secondByte))));
-        };
-        for (;; p += 16) {
-            // The last block ends at the last place; it may look at places already seen.
-            const bool last = p + 16 >= places;
-            if (last)
-                p = places - 16;
-            for (unsigned mask = candidates(p); mask; mask &= mask - 1) {
-                if (isAt(t + p + __builtin_ctz(mask)))
-                    return true;
-            }
-            if (last)
-                return false;
+    const __m128i firstByte = _mm_set1_epi8(char(word.firstByte));
+    const __m128i secondByte = _mm_set1_epi8(char(word.secondByte));
+    const __m128i firstFold = _mm_set1_epi8(char(firstMask));
+    const __m128i secondFold = _mm_set1_epi8(char(secondMask));
+    // One bit for each of the sixteen places from `at` where both bytes stand.
+    const auto candidates = [&](const unsigned char* at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m_first));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m_second));
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstByte),
+                                                        _mm_cmpeq_epi8(_mm_or_si128(b, secondFold), secondByte))));
+    };
+    const auto found = [&](const unsigned char* base, unsigned mask) {
+        for (; mask; mask &= mask - 1) {
+            if (isAt(word, base + __builtin_ctz(mask)))
+                return true;
         }
+        return false;
+    };
+    if (places < 16) {
+        // Most texts are short: a copy with room after it is looked at in one go, never past the text's end.
+        constexpr qsizetype kRoom = 64;
+        if (text.size() + 16 <= kRoom) {
+            alignas(16) unsigned char padded[kRoom] = {};
+            std::memcpy(padded, t, size_t(text.size()));
+            return found(padded, candidates(padded) & ((1u << places) - 1));
+        }
+    } else {
+        qsizetype p = 0;
+#if defined(__x86_64__)
+        if (places >= 64 && hasWideVectors() && scanWide(word, t, places, p))
+            return true;
+#endif
+        for (; p + 32 <= places; p += 32) {
+            const unsigned low = candidates(t + p);
+            const unsigned high = candidates(t + p + 16);
+            if ((low | high) && found(t + p, low | (high << 16)))
+                return true;
+        }
+        if (p + 16 <= places) {
+            if (found(t + p, candidates(t + p)))
+                return true;
+            p += 16;
+        }
+        // The last block ends at the last place; it may look again at places already seen.
+        return p < places && found(t + places - 16, candidates(t + places - 16));
     }
 #endif
-    for (; p < places; ++p) {
-        if ((t[p + m_first] | firstMask) == first && (t[p + m_second] | secondMask) == second && isAt(t + p))
+    for (qsizetype p = 0; p < places; ++p) {
+        if ((t[p + m_first] | firstMask) == word.firstByte && (t[p + m_second] | secondMask) == word.secondByte &&
+            isAt(word, t + p))
             return true;
     }
     return false;

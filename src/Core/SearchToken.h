@@ -5,8 +5,8 @@
 
 // One lower-cased search word, looked for as a byte substring of UTF-8 texts in which A to Z count as a to z,
 // so a text needs no lower-cased copy of its own unless lower-casing changes more than those letters. The scan
-// looks at sixteen places at a time for the word's two least common bytes and compares the whole word only where
-// both stand.
+// looks at sixteen places at a time (thirty-two with AVX2) for the word's two least common bytes and compares the
+// whole word only where both stand.
 class SearchToken {
 public:
     explicit SearchToken(QByteArray utf8);
@@ -15,8 +15,6 @@ public:
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    bool isAt(const unsigned char* at) const;
-
     QByteArray m_bytes;
     // Where in the word its rarest and its second rarest byte stand.
     qsizetype m_first = 0;

@@ -39,11 +39,12 @@ TEST(SearchToken, FindsTheWordAnywhereAndOnlyWhole)
 
 TEST(SearchToken, FindsTheWordAtEveryPlaceOfTextsOfEveryLength)
 {
-    // Around the sixteen places looked at together: the word first, last, and across every block's edge.
+    // Around the sixteen or thirty-two places looked at together: the word first, last, and across every block's
+    // edge, in texts short enough to be copied and long enough for the wide scan.
     for (const char* word : {"q", "zq", "Qu", "nebula"}) {
         const SearchToken token{QByteArray(word)};
         const qsizetype m = qsizetype(qstrlen(word));
-        for (qsizetype length = m; length <= 70; ++length) {
+        for (qsizetype length = m; length <= 140; ++length) {
             const QByteArray filler(length, 'e');
             EXPECT_FALSE(token.isIn(filler)) << word << " in " << length << " bytes";
             for (qsizetype at = 0; at + m <= length; ++at) {

@@ -9,6 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
+#include "support/RecordJson.h"
 #include "support/RecordingUsageSink.h"
 
 #include <QDir>
