@@ -1,6 +1,8 @@
 #include "Core/AppSettings.h"
 #include "Core/ClipItem.h"
+#include "Core/Companion/CompanionConnection.h"
 #include "Core/Companion/CompanionState.h"
+#include "Core/Companion/QuenbyBridge.h"
 #include "Core/Companion/WidgetMessage.h"
 #include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
@@ -9,7 +11,10 @@
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
+#include "support/FakeCompanion.h"
+#include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -19,7 +24,8 @@
 #include <memory>
 
 // The companion's state message over a history of 10,000 entries, built and encoded as the bridge does at every
-// change and tick, and the decoding of one 4 KiB command line from the companion.
+// change and tick, the decoding of one 4 KiB command line from the companion, and a flood of commands through
+// the bridge's socket.
 namespace {
 constexpr int kEntries = 10000;
 
@@ -126,5 +132,66 @@ void BM_CompanionDecodeCommand4KiB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * line.size());
 }
 BENCHMARK(BM_CompanionDecodeCommand4KiB)->Unit(benchmark::kMicrosecond);
+
+// 300 commands in one go from a companion on the real socket, read, decoded, logged and carried out by the
+// bridge over a history of 10,000 entries, until the bridge has answered the language message sent after them.
+// "carried_out": how many of each flood were carried out (a palette opening or a paste costs far more than
+// reading a command: see BM_PaletteOpen).
+void commandFlood(benchmark::State& state, bool pastes)
+{
+    constexpr int kCommands = 300;
+    TempHome home; // the debug log that every command goes to
+    World world(ClipKind::text);
+    FakeCompanion companion(home.dataHome() + QStringLiteral("/Quenbyhurst/bridge.sock"));
+    qint64 carriedOut = 0;
+    QuenbyBridge bridge(QuenbyBridge::Dependencies{
+        .history = *world.store,
+        .l10n = world.l10n,
+        .clock = Clock::system(),
+        .scheduler = Scheduler::main(),
+        .socketPath = home.dataHome() + QStringLiteral("/Quenbyhurst/bridge.sock"),
+        .appID = QStringLiteral("app.tovanelle.Tovanelle"),
+        .confirm = [&](const ClipItem&, bool, bool) { ++carriedOut; },
+        .showPalette = [&](const QString&) { ++carriedOut; },
+    });
+    bridge.start();
+    if (!companion.waitForLines(1))
+        state.SkipWithError("the bridge did not connect");
+
+    QByteArray flood;
+    for (int i = 0; i < kCommands; ++i) {
+        if (pastes)
+            flood += R"({"v":1,"type":"widget.command","app":"q","itemId":")" +
+                     ClipItem::idString(world.store->items().at(i % 10).id).toUtf8() + "\"}\n";
+        else
+            flood += R"({"v":1,"type":"widget.command","app":"q","actionId":"openPalette"})"
+                     "\n";
+    }
+    bool german = false;
+    for (auto _ : state) {
+        german = !german;
+        const qsizetype before = companion.lines().size();
+        companion.send(flood + R"({"v":1,"type":"widget.hostinfo","app":"q","lang":")" + (german ? "de" : "fr") +
+                       "\"}\n");
+        while (companion.lines().size() == before)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the newest command, waiting for the loop to come round
+    }
+    state.counters[std::string("carried_out")] = double(carriedOut) / double(state.iterations());
+    state.counters[std::string("reads")] = double(flood.size() / CompanionConnection::kReadSize + 1);
+    state.SetItemsProcessed(state.iterations() * kCommands);
+}
+
+void BM_CompanionFloodOfOpenings(benchmark::State& state)
+{
+    commandFlood(state, false);
+}
+BENCHMARK(BM_CompanionFloodOfOpenings)->Unit(benchmark::kMillisecond);
+
+void BM_CompanionFloodOfPastes(benchmark::State& state)
+{
+    commandFlood(state, true);
+}
+BENCHMARK(BM_CompanionFloodOfPastes)->Unit(benchmark::kMillisecond);
 
 } // namespace

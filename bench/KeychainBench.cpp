@@ -1,5 +1,6 @@
-// The keychain reads of a launch on the main thread (the account's state at creation: token, e-mail and
-// tier; then the token again for the refresh), against the desktop's Secret Service. Run it inside the
+// The keychain reads of a launch on the main thread (the look for items an earlier build kept under the bare
+// bundle identifier, one read per key; the account's state at creation: token, e-mail and tier; then the token
+// again for the refresh), against the desktop's Secret Service. Run it inside the
 // headless desktop, where gnome-keyring answers:
 //   scripts/headless-desktop.sh scripts/bench.sh --benchmark_filter=Keychain
 #include "Core/Online/Keychain.h"
@@ -11,11 +12,15 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-const QString kService =
+const QString kBundle =
     QStringLiteral("app.tovanelle.Tovanelle.bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+const QString kService = Keychain::serviceFor(kBundle);
 
 bool launchReads(Keychain& keychain)
 {
+    // Nothing is left under the earlier name after the first launch of this build: four reads that find none.
+    keychain.moveItems(kBundle, {QStringLiteral("cloudToken"), QStringLiteral("cloudEmail"),
+                                 QStringLiteral("cloudTier"), QStringLiteral("cloudDeviceID")});
     bool all = true;
     for (const char* key : {"cloudToken", "cloudEmail", "cloudTier", "cloudToken"})
         all = keychain.get(QString::fromLatin1(key)).has_value() && all;

@@ -28,6 +28,7 @@ public:
     std::optional<RunningApp> frontmostApplication() override { return std::nullopt; }
     std::optional<quint32> activeWindow() override { return std::nullopt; }
     bool activate(quint32) override { return false; }
+    std::optional<QRect> frameOf(quint32) override { return std::nullopt; }
 };
 
 class OpeningTimes final : public UsageSink {

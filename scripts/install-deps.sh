@@ -9,7 +9,7 @@ PACKAGES=(
     libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev
     libgtest-dev libgmock-dev libbenchmark-dev qtkeychain-qt6-dev
     xvfb xauth xclip xsel xdotool x11-utils x11-xkb-utils imagemagick jwm
-    gnome-keyring dbus dbus-bin fonts-dejavu-core fonts-wqy-microhei xdg-utils python3
+    gnome-keyring dbus dbus-bin fonts-dejavu-core fonts-wqy-microhei xdg-utils libglib2.0-bin python3
 )
 
 missing=()

@@ -17,6 +17,7 @@ BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo scripts/build.sh \
 
 export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure -j"${JOBS:-$(nproc)}"
 
 # New inputs go to a scratch folder, never into the seeds in the tree.

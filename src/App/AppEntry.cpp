@@ -77,8 +77,19 @@ int AppEntry::run(int& argc, char** argv)
     case UrlCallback::Listen::listening:
         break;
     case UrlCallback::Listen::anotherInstance:
-        if (instance.forward(url))
+        switch (instance.forward(url)) {
+        case UrlCallback::HandOver::handedOver:
             return 0;
+        case UrlCallback::HandOver::tooLong:
+            std::fprintf(stderr,
+                         "Tovanelle: the URL is %lld bytes long; the running instance takes at most %lld. "
+                         "Nothing was handed over.\n",
+                         static_cast<long long>(url.toUtf8().size()),
+                         static_cast<long long>(UrlCallback::kMaxUrlBytes));
+            return 1;
+        case UrlCallback::HandOver::noAnswer:
+            break;
+        }
         std::fprintf(stderr, "Tovanelle: another instance holds %s but does not answer.\n",
                      qPrintable(instance.socketPath()));
         return 1;

@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
+#include "UI/Controls/MainScreen.h"
 #include "UI/Controls/QuitShortcut.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
@@ -77,7 +78,7 @@ CompositionRoot::CompositionRoot()
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
-      m_keychain(m_platform.keychain, AppInfo::bundleIdentifier()),
+      m_keychain(m_platform.keychain, Keychain::serviceFor(AppInfo::bundleIdentifier())),
       m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
@@ -100,12 +101,15 @@ CompositionRoot::CompositionRoot()
     GlobalHotKey::setShared(&m_hotKey);
     Keychain::setShared(&m_keychain);
     SettingsWindowController::setShared(&m_settingsWindow);
+    // The toast opens where the keyboard is.
+    MainScreen::setWorkspace(&m_platform.workspace);
     m_settingsWindow.setTester(&m_tester);
     addLaunchSteps();
 }
 
 CompositionRoot::~CompositionRoot()
 {
+    MainScreen::setWorkspace(nullptr);
     SettingsWindowController::setShared(nullptr);
     CloudSync::setShared(nullptr);
     CloudAccount::setShared(nullptr);
@@ -150,6 +154,8 @@ void CompositionRoot::addLaunchSteps()
         m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
     });
     m_delegate.addLaunchStep([this] {
+        // Earlier builds kept the items under the bare bundle identifier: a signed-in user stays signed in.
+        m_keychain.moveItems(AppInfo::bundleIdentifier(), CloudAccount::keychainKeys());
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
         m_account->start();

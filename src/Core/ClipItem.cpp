@@ -3,6 +3,7 @@
 #include "Core/Graphemes.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace {
 constexpr qsizetype kTitleLength = 200;
@@ -42,7 +43,7 @@ QString ClipItem::displayTitle() const
         const QStringList paths = fileURLs.value_or(QStringList());
         if (paths.isEmpty())
             return QStringLiteral("File");
-        const QString first = lastPathComponent(paths.first());
+        const QString first = pathLine(lastPathComponent(paths.first()));
         if (paths.size() == 1)
             return first;
         return first + QStringLiteral(" +") + QString::number(paths.size() - 1);
@@ -186,4 +187,11 @@ QString ClipItem::lastPathComponent(const QString& path)
         return QStringLiteral("/");
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
     return path.mid(slash + 1, end - slash - 1);
+}
+
+QString ClipItem::pathLine(const QString& path)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\v\\f\\x{0085}\\x{2028}\\x{2029}]+"));
+    QString line = path;
+    return line.replace(breaks, QStringLiteral(" "));
 }

@@ -61,6 +61,8 @@ struct ClipItem {
     static QDateTime wholeSeconds(const QDateTime& date);
     // The last component of a path ("/a/b.txt" gives "b.txt", "/a/b/" gives "b").
     static QString lastPathComponent(const QString& path);
+    // A path as a one-line list shows it: each run of line breaks becomes one space (a file name may hold them).
+    static QString pathLine(const QString& path);
 
     bool operator==(const ClipItem&) const = default;
 };

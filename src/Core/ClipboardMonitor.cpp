@@ -39,7 +39,7 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// The local paths of the file: URLs in a text/uri-list, in order; other URLs and comments are left out.
+// The paths of this machine's files in a text/uri-list, in order; other URLs and comments are left out.
 QStringList filePaths(const QByteArray& uriList)
 {
     QStringList paths;
@@ -48,8 +48,12 @@ QStringList filePaths(const QByteArray& uriList)
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QUrl url(QString::fromUtf8(line), QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        // A file of another host is none of ours: QUrl would make "//host/path" of it, a path on this one.
+        if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == u"localhost"))
+            continue;
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (path.startsWith(u'/'))
+            paths.append(path);
     }
     return paths;
 }
@@ -198,10 +202,7 @@ void ClipboardMonitor::finishReading(const Outcome& outcome)
                 ? change.front->bundleIdentifier
                 : std::nullopt;
         if (outcome.reason) {
-            // The identifiers of excluded applications never leave the machine.
-            const bool excluded = *outcome.reason == SecurityPolicy::SkipReason::excludedApp;
-            skipped(SecurityPolicy::toString(*outcome.reason),
-                    excluded ? QStringLiteral("?") : frontID.value_or(QStringLiteral("?")));
+            skipped(SecurityPolicy::toString(*outcome.reason), frontID.value_or(QStringLiteral("?")));
         } else if (outcome.capture) {
             ClipCapture capture = *outcome.capture;
             capture.sourceAppBundleID = frontID;

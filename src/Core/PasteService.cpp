@@ -5,7 +5,6 @@
 #include "Core/HistoryStore.h"
 #include "Core/SecurityPolicy.h"
 #include "Platform/AccessTrust.h"
-#include "Platform/KeyInjector.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/PasteboardType.h"
 
@@ -43,11 +42,14 @@ PasteService::PasteService(Pasteboard& pasteboard, HistoryStore& history, AppSet
 {
 }
 
-// A snapshot still reading the pasteboard must end before the pasteboard may go.
+// A snapshot still reading the pasteboard must end before the pasteboard may go, and a key left down would
+// stay down for every application.
 PasteService::~PasteService()
 {
     for (const Scheduler::TaskID id : std::as_const(m_waiting))
         m_scheduler.cancel(id);
+    for (auto key = m_keysDown.crbegin(); key != m_keysDown.crend(); ++key)
+        m_keys.post({*key, false});
     m_snapshotPool.waitForDone();
 }
 
@@ -76,17 +78,17 @@ void PasteService::setShared(PasteService* service)
 
 void PasteService::paste(const ClipItem& item, bool plainText, std::function<void(Outcome)> completion)
 {
-    m_queue.enqueue(std::make_shared<Job>(Job{item, plainText, std::move(completion)}));
+    m_next = std::make_shared<Job>(Job{item, plainText, std::move(completion)});
     if (!m_pasting)
         startNext();
 }
 
 void PasteService::startNext()
 {
-    if (m_queue.isEmpty())
+    if (!m_next)
         return;
     m_pasting = true;
-    const std::shared_ptr<Job> job = m_queue.dequeue();
+    const std::shared_ptr<Job> job = std::exchange(m_next, nullptr);
     if (!m_settings.restoreClipboardAfterPaste()) {
         pasteWithSnapshot(job, std::nullopt);
         return;
@@ -102,17 +104,19 @@ void PasteService::pasteWithSnapshot(const std::shared_ptr<Job>& job, std::optio
     if (m_settings.moveToTopOnPaste())
         m_history.touch(job->item.id);
     later(pasteDelayMs, [this, job, snapshot = std::move(snapshot), count] {
-        if (!postCmdV()) {
-            finish(job, Outcome::copiedOnly);
-            return;
-        }
-        if (!snapshot) {
-            finish(job, Outcome::pasted);
-            return;
-        }
-        later(restoreDelayMs, [this, job, snapshot, count] {
-            restore(*snapshot, count);
-            finish(job, Outcome::pasted);
+        postCmdV([this, job, snapshot, count](bool posted) {
+            if (!posted) {
+                finish(job, Outcome::copiedOnly);
+                return;
+            }
+            if (!snapshot) {
+                finish(job, Outcome::pasted);
+                return;
+            }
+            later(restoreDelayMs, [this, job, snapshot, count] {
+                restore(*snapshot, count);
+                finish(job, Outcome::pasted);
+            });
         });
     });
 }
@@ -144,15 +148,25 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
     Snapshot out;
     switch (item.kind) {
     case ClipKind::file: {
+        // What a file manager offers for copied files: a file manager takes the files, a text field the paths.
+        QStringList present;
         QByteArray uris;
+        QByteArray copied = "copy";
         for (const QString& path : item.fileURLs.value_or(QStringList())) {
-            if (QFileInfo::exists(path))
-                uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+            if (!QFileInfo::exists(path))
+                continue;
+            const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+            present.append(path);
+            uris += url + "\r\n";
+            copied += '\n' + url;
         }
-        if (!uris.isEmpty())
+        if (!present.isEmpty()) {
             out.append({PasteboardType::fileURL, uris});
-        else if (item.text && !item.text->isEmpty())
+            out.append({PasteboardType::copiedFiles, copied});
+            out.append({PasteboardType::plainText, present.join(u'\n').toUtf8()});
+        } else if (item.text && !item.text->isEmpty()) {
             out.append({PasteboardType::plainText, *item.text});
+        }
         break;
     }
     case ClipKind::image: {
@@ -237,10 +251,33 @@ void PasteService::snapshotWithDeadline(std::function<void(std::optional<Snapsho
     });
 }
 
-bool PasteService::postCmdV()
+void PasteService::postCmdV(std::function<void(bool)> done)
 {
-    if (!m_trust.isTrusted())
-        return false;
-    return m_keys.post({{commandKeyCode, true}, {vKeyCode, true}, {vKeyCode, false}, {commandKeyCode, false}},
-                       keyPauseMs);
+    const QList<KeyEvent> commandV{
+        {commandKeyCode, true}, {vKeyCode, true}, {vKeyCode, false}, {commandKeyCode, false}};
+    if (!m_trust.isTrusted() || !m_keys.prepare(commandV)) {
+        done(false);
+        return;
+    }
+    postKey(commandV, 0, true, std::move(done));
+}
+
+// Posted only when every key went out: a Ctrl+V short of its V pasted nothing.
+void PasteService::postKey(QList<KeyEvent> events, qsizetype index, bool posted, std::function<void(bool)> done)
+{
+    const KeyEvent event = events.at(index);
+    if (m_keys.post(event)) {
+        if (event.down)
+            m_keysDown.append(event.keyCode);
+        else
+            m_keysDown.removeOne(event.keyCode);
+    } else {
+        posted = false;
+    }
+    later(keyPauseMs, [this, events = std::move(events), index, posted, done = std::move(done)]() mutable {
+        if (index + 1 < events.size())
+            postKey(std::move(events), index + 1, posted, std::move(done));
+        else
+            done(posted);
+    });
 }

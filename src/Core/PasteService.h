@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Platform/KeyInjector.h"
 #include "Platform/Scheduler.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
@@ -20,14 +20,15 @@
 class AccessTrust;
 class AppSettings;
 class HistoryStore;
-class KeyInjector;
 class Pasteboard;
 
 // Puts history entries back on the clipboard and, for a paste, types Ctrl+V into the frontmost
 // application. With restoreClipboardAfterPaste on, the clipboard from before is written back after the
 // paste unless someone changed it meanwhile. Every write goes into the monitor's ignored change counts.
-// Pastes run one at a time: one asked for while another is under way starts when that one has ended,
-// so the clipboard a paste restores is never another paste's temporary write. Main thread only.
+// Pastes run one at a time, so the clipboard a paste restores is never another paste's temporary write, and
+// they never queue up: one asked for while another is under way waits for it, and a newer one takes the place
+// of one that waits. The keys of Ctrl+V go out one by one on the scheduler, never holding the main thread.
+// Main thread only.
 class PasteService : public QObject {
     Q_OBJECT
 public:
@@ -65,7 +66,8 @@ public:
     static void setShared(PasteService* service);
 
     // Completes on the main thread: after the restore when there is one, else after Ctrl+V, or at once
-    // with copiedOnly when no keys could be posted.
+    // with copiedOnly when no keys could be posted. A paste that waits and is replaced by a newer one is
+    // dropped: nothing of it is written and it never completes.
     void paste(const ClipItem& item, bool plainText, std::function<void(Outcome)> completion = {});
     // Writes the entry without markers and without pasting.
     void copy(const ClipItem& item, bool plainText);
@@ -88,7 +90,9 @@ private:
     qint64 write(const ClipItem& item, bool plainText, bool markTransient);
     Snapshot representations(const ClipItem& item, bool plainText) const;
     void snapshotWithDeadline(std::function<void(std::optional<Snapshot>)> deliver);
-    bool postCmdV();
+    // Posts Ctrl+V, pausing keyPauseMs after each key; done(false) when the keys cannot be posted.
+    void postCmdV(std::function<void(bool posted)> done);
+    void postKey(QList<KeyEvent> events, qsizetype index, bool posted, std::function<void(bool)> done);
     void registerOwnWrite(qint64 count);
     // Runs task on the scheduler unless this service has gone by then.
     Scheduler::TaskID later(int ms, std::function<void()> task);
@@ -102,7 +106,10 @@ private:
     Scheduler& m_scheduler;
     QSet<Scheduler::TaskID> m_waiting;
 
-    QQueue<std::shared_ptr<Job>> m_queue;
+    // The paste that waits for the one under way, at most one.
+    std::shared_ptr<Job> m_next;
     bool m_pasting = false;
+    // Keys of a Ctrl+V under way that are down; released should this service go before their key-up.
+    QList<quint32> m_keysDown;
     QThreadPool m_snapshotPool;
 };

@@ -39,13 +39,9 @@ void Permissions::openAccessibilitySettings()
     m_opener.open(accessibilitySettingsURL());
 }
 
+// Where the system would prompt once a run, there is nothing to prompt with; callers re-read the trust on
+// their own polls.
 void Permissions::requestAccessibility()
 {
-    if (!m_didPromptAccessibility) {
-        // Where the system would prompt: trust cannot be granted from here, and callers re-read it on
-        // their own polls.
-        m_didPromptAccessibility = true;
-        return;
-    }
     openAccessibilitySettings();
 }

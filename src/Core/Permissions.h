@@ -6,8 +6,8 @@ class AccessTrust;
 class UrlOpener;
 
 // The permission to post synthetic keys. Trust comes from the desktop (see AccessTrust); there is no
-// system prompt here, so the first request of a run shows nothing and later ones open the help page
-// that explains how to grant it.
+// system prompt here, so every request, the first of a run included, opens the help page that explains
+// how to grant it: a press of "Allow" never goes without an answer.
 class Permissions {
 public:
     Permissions(AccessTrust& trust, UrlOpener& opener);
@@ -25,5 +25,4 @@ public:
 private:
     AccessTrust& m_trust;
     UrlOpener& m_opener;
-    bool m_didPromptAccessibility = false;
 };

@@ -1,5 +1,6 @@
 #include "Platform/AtomicFile.h"
 
+#include "Platform/PrivateFile.h"
 #include "Platform/SystemLog.h"
 
 #include <QFile>
@@ -21,6 +22,8 @@ bool replace(const QString& path, const std::function<bool(QIODevice&)>& produce
         reason = file.errorString();
         return false;
     }
+    // Before any byte is in it: a new file would otherwise have the umask's mode, an old one keeps its own.
+    PrivateFile::restrict(file);
     // Qt keeps small writes in its buffer and commits even when flushing that buffer failed, so the
     // buffer is flushed and synced here, where a failure still discards the temporary file.
     if (!produce(file) || !file.flush() || file.error() != QFileDevice::NoError) {

@@ -11,6 +11,7 @@ class QIODevice;
 
 // Files replaced whole. The new contents go to a temporary file beside the old one, which is replaced only
 // once every byte is known to be on disk: a full disk or a read-only folder leaves the old file as it was.
+// What is written is the user's alone (mode 0600).
 namespace AtomicFile {
 // False when anything on the way failed; the reason goes to error and to the system log, once per folder
 // and reason until a write into that folder succeeds again.

@@ -9,12 +9,14 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
-// Types keys into whatever window has the keyboard focus.
+// Types keys into whatever window has the keyboard focus. Nothing here waits: whoever posts a combination
+// spaces its events out on its own timers.
 class KeyInjector {
 public:
     virtual ~KeyInjector() = default;
-    // Releases every modifier key still held down (so a held Shift or Alt does not join the combination),
-    // then posts the events in order, pausing pauseMs after each. False, with nothing posted, when any
-    // event cannot be made.
-    virtual bool post(const QList<KeyEvent>& events, int pauseMs) = 0;
+    // Readies a combination: false, with nothing posted, when any of its events cannot be made. Otherwise
+    // releases every modifier key still held down, so that a held Shift or Alt does not join the combination.
+    virtual bool prepare(const QList<KeyEvent>& events) = 0;
+    // Posts one event at once; false when it cannot be made.
+    virtual bool post(const KeyEvent& event) = 0;
 };

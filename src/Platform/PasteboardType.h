@@ -12,6 +12,8 @@ inline const QString html = QStringLiteral("text/html");
 inline const QString png = QStringLiteral("image/png");
 inline const QString tiff = QStringLiteral("image/tiff");
 inline const QString fileURL = QStringLiteral("text/uri-list");
+// Copied files as the desktops' file managers offer them to each other: "copy", then one URL a line.
+inline const QString copiedFiles = QStringLiteral("x-special/gnome-copied-files");
 // Four 16-bit channels (red, green, blue, alpha) in the machine's byte order.
 inline const QString color = QStringLiteral("application/x-color");
 

@@ -58,34 +58,73 @@ QString defaultsFile()
     return configHome() + QLatin1Char('/') + AppInfo::bundleIdentifier() + QStringLiteral("/defaults.json");
 }
 
-bool makePrivateDir(const QString& path)
+bool makeFolders(const QString& path)
 {
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString clean = QDir::cleanPath(path);
+    // The missing folders, the deepest first: each is made with its final mode, never opened up first.
+    QStringList missing;
+    struct stat st {};
+    for (QString at = clean; !at.isEmpty(); at = QFileInfo(at).path()) {
+        if (::stat(QFile::encodeName(at).constData(), &st) == 0)
+            break;
+        if (errno != ENOENT)
+            return false;
+        missing.prepend(at);
+        if (at == QFileInfo(at).path())
+            break;
+    }
+    for (const QString& folder : std::as_const(missing))
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool makeOwnPrivateDir(const QString& path, QString* reason)
+bool makePrivateDir(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (!makeFolders(path))
         return false;
-    }
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    if (st.st_uid != getuid() || (st.st_mode & 077) == 0)
+        return true;
+    return ::chmod(name.constData(), 0700) == 0;
+}
+
+bool isOwnDir(const QString& path, QString* reason)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISLNK(st.st_mode))
+        *reason = path + QStringLiteral(" is a symbolic link");
     else if (!S_ISDIR(st.st_mode))
         *reason = path + QStringLiteral(" is not a folder");
     else if (st.st_uid != getuid())
         *reason = path + QStringLiteral(" belongs to another user");
     else if ((st.st_mode & 022) != 0)
         *reason = path + QStringLiteral(" is writable by other users");
-    else if ((st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0)
-        return true; // only we could put anything in it: closed to the others now
     else
+        return true;
+    return false;
+}
+
+bool makeOwnPrivateDir(const QString& path, QString* reason)
+{
+    makeFolders(QFileInfo(path).path());
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
         *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!isOwnDir(path, reason))
+        return false;
+    struct stat st {};
+    // Only we could put anything in it: closed to the others now.
+    if (::lstat(name.constData(), &st) == 0 && ((st.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0))
+        return true;
+    *reason = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
     return false;
 }
 

@@ -14,11 +14,18 @@ QString companionDir();  // dataHome/Quenbyhurst
 QString crashDir();      // appSupportDir/crashes
 QString defaultsFile();  // configHome/<bundle id>/defaults.json
 
-// Creates the folder and its parents; the folder itself gets mode 0700. Returns false on failure.
+// Creates the folder and every missing folder above it with mode 0700, so none of them is ever open to
+// others; folders already there are left as they are. False when the folder is not there at the end.
+bool makeFolders(const QString& path);
+// A folder of ours: made as makeFolders() makes it, and when it was there already (an earlier version made
+// it open to others), closed to 0700. Returns false on failure.
 bool makePrivateDir(const QString& path);
-// Creates the folder (and its parents) with mode 0700, or takes the one there; true only when it is a real
-// folder (no symbolic link) owned by this user that no one else may write to, and then no one else may
-// enter it any more. Otherwise false, and why.
+// Whether the folder is a real folder (no symbolic link) owned by this user that no one else may write to;
+// otherwise false, and why.
+bool isOwnDir(const QString& path, QString* reason);
+// Creates the folder (missing folders above it as makeFolders() does) with mode 0700, or takes the one
+// there; true only when isOwnDir() holds for it, and then no one else may enter it any more. Otherwise
+// false, and why.
 bool makeOwnPrivateDir(const QString& path, QString* reason);
 // Whether runtimeDir() may hold our sockets: $XDG_RUNTIME_DIR is the session's own; the fallback under
 // /tmp may have been made first by another user, so it is taken only as makeOwnPrivateDir() allows.

@@ -16,6 +16,8 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent),
     QFile file(m_filePath);
     if (!file.exists())
         return;
+    // Closed at start when an earlier version left it open to others.
+    Paths::makePrivateDir(QFileInfo(m_filePath).absolutePath());
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
         if (doc.isObject()) {

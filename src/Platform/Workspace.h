@@ -2,6 +2,7 @@
 
 #include "Platform/RunningApp.h"
 
+#include <QRect>
 #include <QtGlobal>
 
 #include <optional>
@@ -16,4 +17,7 @@ public:
     virtual std::optional<quint32> activeWindow() = 0;
     // Asks the window manager to activate the window; false when the request could not be sent.
     virtual bool activate(quint32 window) = 0;
+    // Where a window lies (or last lay, when hidden) on the desktop, in the display's own pixels; none when
+    // it is gone.
+    virtual std::optional<QRect> frameOf(quint32 window) = 0;
 };

@@ -1,5 +1,6 @@
 #include "Support/KeyNames.h"
 
+#include "Support/DesktopWords.h"
 #include "Support/FrameworkLanguage.h"
 #include "Support/L10n.h"
 
@@ -82,5 +83,5 @@ QStringList KeyNames::native(const QStringList& keys, AppLanguage language)
 
 QString KeyNames::string(const L10n& l10n, const QString& key)
 {
-    return native(l10n.string(key), l10n.language());
+    return native(DesktopWords::native(l10n.string(key), l10n.language()), l10n.language());
 }

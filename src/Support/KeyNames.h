@@ -22,7 +22,9 @@ public:
     // One name per key, for key caps: {"⌘", "⇧", "V"} → {"Ctrl", "Shift", "V"}.
     static QStringList native(const QStringList& keys, AppLanguage language);
 
-    // The text of key in the localizer's language with its keys named: what a view draws for a text that
-    // may name keys ("palette.emptyBody", "toast.copiedManualPaste", the settings' notes).
+    // The text of key in the localizer's language as a view draws it: its keys named, and the other
+    // desktop's words in this desktop's (DesktopWords). Every text that may name keys or those words is
+    // drawn through here ("palette.emptyBody", "toast.copiedManualPaste", the settings' notes, the
+    // onboarding's pages).
     static QString string(const L10n& l10n, const QString& key);
 };

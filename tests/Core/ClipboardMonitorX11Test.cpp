@@ -120,7 +120,8 @@ TEST_F(ClipboardMonitorX11Test, StampsTheActiveWindowsApplicationAndHonoursItsEx
     settings().setExcludedBundleIDs({u"CopySource"_s});
     const auto second = copy(u"UTF8_STRING"_s, "while excluded");
     EXPECT_EQ(texts(), QStringList{u"from the active window"_s});
-    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
+    EXPECT_EQ(skips(),
+              QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"CopySource"_s}})});
 }
 
 TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
@@ -139,7 +140,8 @@ TEST_F(ClipboardMonitorX11Test, CopiesFromAPasswordManagersWindowAreNotRecorded)
 
     const auto secret = copy(u"UTF8_STRING"_s, "a password");
     EXPECT_TRUE(store->items().isEmpty());
-    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap({{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"?"_s}})});
+    EXPECT_EQ(skips(), QList<QVariantMap>{QVariantMap(
+                           {{u"reason"_s, u"excludedApp"_s}, {u"sourceApp"_s, u"org.gnome.World.Secrets"_s}})});
 
     settings().setBuiltInExclusionsEnabled(false);
     const auto recorded = copy(u"UTF8_STRING"_s, "recorded once allowed");
@@ -227,6 +229,12 @@ TEST_F(ClipboardMonitorX11Test, XclipCopiesOfImagesAndFilesAreRecorded)
     ASSERT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == 2; }, 3000));
     EXPECT_EQ(store->items()[0].kind, ClipKind::file);
     EXPECT_EQ(store->items()[0].fileURLs, QStringList{u"/etc/hostname"_s});
+
+    // Another machine's file is none of ours, not the local path "//otherhost/etc/passwd".
+    const auto remote = copy(u"text/uri-list"_s, "file://otherhost/etc/passwd\nfile://localhost/tmp/new%0Aline\n");
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == 3; }, 3000));
+    EXPECT_EQ(store->items()[0].fileURLs, QStringList{u"/tmp/new\nline"_s});
+    EXPECT_EQ(store->items()[0].displayTitle(), u"new line"_s);
 }
 
 TEST_F(ClipboardMonitorX11Test, AnOwnerThatNeverAnswersNeitherFreezesNorRecords)

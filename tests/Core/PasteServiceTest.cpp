@@ -113,13 +113,21 @@ TEST_F(PasteServiceTest, WithoutRestoreTheEntryIsWrittenWithoutMarkersAndCtrlVFo
     paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
     scheduler.advance((PasteService::pasteDelayMs - 1) / 1000.0);
     EXPECT_TRUE(keys.posts.isEmpty()); // not before the pause
+    // One key at each turn of the scheduler, keyPauseMs apart; nothing waits in between.
+    for (qsizetype n = 1; n <= commandV.size(); ++n) {
+        scheduler.advance(n == 1 ? 0.001 : PasteService::keyPauseMs / 1000.0);
+        ASSERT_EQ(keys.posts.size(), 1);
+        EXPECT_EQ(keys.posts.first(), commandV.first(n));
+    }
+    // The pause after the last key belongs to the paste too.
+    scheduler.advance((PasteService::keyPauseMs - 1) / 1000.0);
+    EXPECT_FALSE(outcome.has_value());
     scheduler.advance(0.001);
     ASSERT_TRUE(outcome.has_value());
 
     EXPECT_EQ(*outcome, PasteService::Outcome::pasted);
     ASSERT_EQ(keys.posts.size(), 1);
     EXPECT_EQ(keys.posts.first(), commandV);
-    EXPECT_EQ(keys.pauses.first(), PasteService::keyPauseMs);
     ASSERT_EQ(seenAtPost.size(), 1);
     EXPECT_EQ(seenAtPost.first(), (Contents{{PasteboardType::plainText, "hello"}}));
     run(PasteService::restoreDelayMs / 1000.0 + 1);
@@ -150,11 +158,21 @@ TEST_F(PasteServiceTest, WithRestoreTheWriteIsMarkedAndThePreviousContentsComeBa
 
 TEST_F(PasteServiceTest, AServiceThatGoesDuringAPasteLeavesNothingToRunAfterIt)
 {
+    constexpr int ctrlV = PasteService::pasteDelayMs;
+    constexpr int pause = PasteService::keyPauseMs;
     const struct {
         bool restore;
         int goneAtMs; // after the entry is written
+        qsizetype keysPosted;
     } cases[] = {
-        {false, 0}, {false, PasteService::pasteDelayMs - 10}, {true, 0}, {true, PasteService::pasteDelayMs + 10}};
+        {false, 0, 0},
+        {false, ctrlV - 10, 0},
+        {false, ctrlV, 1},         // Ctrl is down
+        {false, ctrlV + pause, 2}, // Ctrl and V are down
+        {false, ctrlV + 3 * pause, 4},
+        {true, 0, 0},
+        {true, ctrlV + 4 * pause + 10, 4}, // waiting to restore
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "restore " << c.restore << ", gone at " << c.goneAtMs << " ms");
         settings().setRestoreClipboardAfterPaste(c.restore);
@@ -165,10 +183,22 @@ TEST_F(PasteServiceTest, AServiceThatGoesDuringAPasteLeavesNothingToRunAfterIt)
         ASSERT_TRUE(runUntil([&] { return !waitingForSnapshot(); }));
         scheduler.advance(c.goneAtMs / 1000.0);
         const qsizetype postsBefore = keys.posts.size();
+        EXPECT_EQ(keys.posts.value(0).size(), c.keysPosted);
         service.reset();
         EXPECT_EQ(scheduler.pending(), 0);
+        // Whatever the combination pressed is let go; nothing of it comes after.
+        const QList<KeyEvent> typed = keys.posts.value(0);
+        QList<quint32> down;
+        for (const KeyEvent& event : typed) {
+            if (event.down)
+                down.append(event.keyCode);
+            else
+                down.removeOne(event.keyCode);
+        }
+        EXPECT_TRUE(down.isEmpty()) << down.size() << " keys left down";
         scheduler.advance(PasteService::restoreDelayMs / 1000.0 + 1);
         EXPECT_EQ(keys.posts.size(), postsBefore);
+        EXPECT_EQ(keys.posts.value(0), typed);
         EXPECT_EQ(contents().first().second, "hello");
         EXPECT_FALSE(completed);
     }
@@ -179,8 +209,9 @@ TEST_F(PasteServiceTest, RestoreWaitsTheFullPauseAfterCtrlV)
     settings().setRestoreClipboardAfterPaste(true);
     std::optional<PasteService::Outcome> outcome;
     paste(entry(QStringLiteral("hello")), false, [&](PasteService::Outcome o) { outcome = o; });
-    ASSERT_TRUE(runUntil([&] { return !keys.posts.isEmpty(); }));
-    scheduler.advance((PasteService::restoreDelayMs - 1) / 1000.0);
+    // Ctrl+V ends with the pause after its last key.
+    ASSERT_TRUE(runUntil([&] { return keys.posts.value(0) == commandV; }));
+    scheduler.advance((PasteService::keyPauseMs + PasteService::restoreDelayMs - 1) / 1000.0);
     EXPECT_FALSE(outcome.has_value());
     EXPECT_EQ(contents().first().second, "hello");
     scheduler.advance(0.001);
@@ -235,7 +266,7 @@ TEST_F(PasteServiceTest, ASnapshotPastTheDeadlineIsDroppedAndNothingIsRestored)
     // Written at the deadline, and completed without a restore pause.
     scheduler.advance(0.001);
     EXPECT_EQ(contents().first().second, "hello");
-    scheduler.advance(PasteService::pasteDelayMs / 1000.0);
+    scheduler.advance((PasteService::pasteDelayMs + 4 * PasteService::keyPauseMs) / 1000.0);
     EXPECT_EQ(outcome, PasteService::Outcome::pasted);
     ASSERT_EQ(seenAtPost.size(), 1);
     // The slow reader's answer, once it comes, changes nothing.
@@ -254,30 +285,42 @@ TEST_F(PasteServiceTest, AnEmptyClipboardIsRestoredEmpty)
     EXPECT_TRUE(ignored.contains(pasteboard.changeCount()));
 }
 
+// Pastes never queue up either: of those asked for while the first is under way, the newest alone follows.
 TEST_F(PasteServiceTest, PastesRunOneAtATimeAndTheFirstClipboardIsTheOneRestored)
 {
     settings().setRestoreClipboardAfterPaste(true);
     struct Timing {
         const char* what;
         bool duringFirstRestorePause; // else: asked for right after the first
+        int replaced;                 // pastes asked for before the second, after the first
     };
-    for (const Timing& timing : {Timing{"at once", false}, Timing{"while the first waits for its restore", true}}) {
+    for (const Timing& timing : {Timing{"at once", false, 0}, Timing{"while the first waits for its restore", true, 0},
+                                 Timing{"after fifty others, at once", false, 50},
+                                 Timing{"after fifty others, while the first waits for its restore", true, 50}}) {
         SCOPED_TRACE(timing.what);
         pasteboard.set(original);
         seenAtPost.clear();
         keys.posts.clear();
         QStringList completed;
-        const ClipItem second = entry(QStringLiteral("second"));
+        const auto askFor = [&](const QString& text) {
+            paste(entry(text), false, [&completed, text](PasteService::Outcome) { completed.append(text); });
+        };
+        const auto askForTheOthers = [&] {
+            for (int i = 0; i < timing.replaced; ++i)
+                askFor(QStringLiteral("replaced %1").arg(i));
+            askFor(QStringLiteral("second"));
+        };
         keys.onPost = [&] {
             seenAtPost.append(contents());
+            // Ctrl+V is done by then.
             if (timing.duringFirstRestorePause && seenAtPost.size() == 1)
-                paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+                scheduler.after(100, askForTheOthers);
         };
-        paste(entry(QStringLiteral("first")), false,
-              [&](PasteService::Outcome) { completed.append(QStringLiteral("first")); });
+        askFor(QStringLiteral("first"));
         if (!timing.duringFirstRestorePause)
-            paste(second, false, [&](PasteService::Outcome) { completed.append(QStringLiteral("second")); });
+            askForTheOthers();
         ASSERT_TRUE(runUntil([&] { return completed.size() == 2; }));
+        run(PasteService::restoreDelayMs / 1000.0 + 1);
 
         EXPECT_EQ(completed, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         ASSERT_EQ(seenAtPost.size(), 2);
@@ -285,6 +328,7 @@ TEST_F(PasteServiceTest, PastesRunOneAtATimeAndTheFirstClipboardIsTheOneRestored
         EXPECT_EQ(seenAtPost.at(1).first().second, "second");
         EXPECT_EQ(contents(), original);
         EXPECT_FALSE(paster().isPasting());
+        EXPECT_EQ(scheduler.pending(), 0);
     }
 }
 
@@ -372,18 +416,24 @@ TEST_F(PasteServiceWrite, TextWithItsFiles)
     }
 }
 
-TEST_F(PasteServiceWrite, FilesAsURLsWhileTheyExistElseTheirPathsAsText)
+TEST_F(PasteServiceWrite, FilesAsAFileManagerOffersThemWhileTheyExistElseTheirPathsAsText)
 {
-    const QString a = m_dir.filePath(QStringLiteral("a file.txt"));
-    const QString b = m_dir.filePath(QStringLiteral("b.txt"));
+    const QString a = m_dir.filePath(QStringLiteral("a file 100% #1.txt"));
+    const QString b = m_dir.filePath(QStringLiteral("b\u00e9.txt"));
     const QString gone = m_dir.filePath(QStringLiteral("gone.txt"));
     writeFile(a, "a");
     writeFile(b, "b");
     ClipItem files = entry(a + u'\n' + gone + u'\n' + b);
     files.kind = ClipKind::file;
     files.fileURLs = QStringList{a, gone, b};
-    EXPECT_EQ(copied(files), (Contents{{PasteboardType::fileURL, QUrl::fromLocalFile(a).toEncoded() + "\r\n" +
-                                                                     QUrl::fromLocalFile(b).toEncoded() + "\r\n"}}));
+    const QByteArray dir = QUrl::fromLocalFile(m_dir.path()).toEncoded();
+    const QByteArray urlA = dir + "/a%20file%20100%25%20%231.txt";
+    const QByteArray urlB = dir + "/b%C3%A9.txt";
+    EXPECT_EQ(copied(files), (Contents{{PasteboardType::fileURL, urlA + "\r\n" + urlB + "\r\n"},
+                                       {PasteboardType::copiedFiles, "copy\n" + urlA + "\n" + urlB},
+                                       {PasteboardType::plainText, (a + u'\n' + b).toUtf8()}}));
+    // A plain-text paste of files is the same: the paths are their text.
+    EXPECT_EQ(copied(files, true), copied(files));
 
     ClipItem allGone = files;
     allGone.fileURLs = QStringList{gone};

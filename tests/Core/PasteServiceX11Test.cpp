@@ -6,12 +6,17 @@
 #include "Platform/X11/X11KeyInjector.h"
 #include "Platform/X11/X11Pasteboard.h"
 #include "Platform/X11/X11Workspace.h"
+#include "support/EventLoop.h"
 #include "support/FakeWorkspace.h"
 #include "support/HistoryFixture.h"
+#include "support/ManualScheduler.h"
 #include "support/TestTextField.h"
+#include "support/X11TestTools.h"
 #include "support/Xclip.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 // The real desktop: the X11 clipboard, XTest keys, and the test field as the frontmost application.
@@ -53,6 +58,7 @@ protected:
     X11KeyInjector keys;
     X11AccessTrust trust;
     QSet<qint64> ignored;
+    ManualScheduler manual; // for the tests that step the paste's pauses themselves
     std::unique_ptr<PasteService> service;
     TestTextField field;
 };
@@ -65,6 +71,62 @@ TEST_F(PasteServiceX11, APasteLandsInTheFocusedFieldOfAnotherApplication)
     EXPECT_TRUE(field.waitForText(QStringLiteral("pasted through the engine \u00e9\u4e2d")));
     EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")),
               QStringLiteral("pasted through the engine \u00e9\u4e2d").toUtf8());
+}
+
+TEST_F(PasteServiceX11, EachKeyOfCtrlVGoesOutAtItsOwnTurnOfTheScheduler)
+{
+    settings().setRestoreClipboardAfterPaste(false);
+    service = std::make_unique<PasteService>(pasteboard, *store, settings(), keys, trust, ignored, manual);
+    std::optional<PasteService::Outcome> outcome;
+    service->paste(entry(QStringLiteral("typed key by key")), false, [&](PasteService::Outcome o) { outcome = o; });
+
+    manual.advance(PasteService::pasteDelayMs / 1000.0);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !field.keys().isEmpty(); }));
+    EXPECT_EQ(field.keys().last().first, int(Qt::Key_Control));
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_FALSE(outcome);
+
+    manual.advance(PasteService::keyPauseMs / 1000.0);
+    EXPECT_TRUE(field.waitForText(QStringLiteral("typed key by key")));
+    EXPECT_EQ(field.keys().last(), std::make_pair(int(Qt::Key_V), int(Qt::ControlModifier)));
+    manual.advance(3 * PasteService::keyPauseMs / 1000.0);
+    EXPECT_EQ(outcome, PasteService::Outcome::pasted);
+
+    // Ctrl went up with the rest: a key typed now comes without it.
+    ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("x")}));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("typed key by keyx")));
+}
+
+// A text field takes the paths, a file manager the files, as from a file manager's copy.
+TEST_F(PasteServiceX11, AFileEntryGivesATextFieldItsPathsAndAFileManagerItsFiles)
+{
+    settings().setRestoreClipboardAfterPaste(false);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report 100% #1 \u00e9.txt"));
+    const QString other = folder.filePath(QStringLiteral("other.txt"));
+    writeFile(report, "r");
+    writeFile(other, "o");
+    const auto files = [&](const QStringList& paths) {
+        ClipItem item = entry(paths.join(u'\n'));
+        item.kind = ClipKind::file;
+        item.fileURLs = paths;
+        return item;
+    };
+
+    EXPECT_EQ(pasteAndWait(files({report})), PasteService::Outcome::pasted);
+    EXPECT_TRUE(field.waitForText(report)) << field.text().toStdString();
+
+    EXPECT_EQ(pasteAndWait(files({report, other})), PasteService::Outcome::pasted);
+    const QStringList targets = Xclip::targets();
+    for (const char* target :
+         {"text/uri-list", "x-special/gnome-copied-files", "UTF8_STRING", "text/plain", "text/plain;charset=utf-8"})
+        EXPECT_TRUE(targets.contains(QLatin1String(target))) << target << " in " << targets.join(u' ').toStdString();
+    const QByteArray reportURL =
+        QUrl::fromLocalFile(folder.path()).toEncoded() + "/report%20100%25%20%231%20%C3%A9.txt";
+    const QByteArray otherURL = QUrl::fromLocalFile(other).toEncoded();
+    EXPECT_EQ(Xclip::paste(QStringLiteral("text/uri-list")), reportURL + "\r\n" + otherURL + "\r\n");
+    EXPECT_EQ(Xclip::paste(QStringLiteral("x-special/gnome-copied-files")), "copy\n" + reportURL + "\n" + otherURL);
+    EXPECT_EQ(Xclip::paste(QStringLiteral("UTF8_STRING")), (report + u'\n' + other).toUtf8());
 }
 
 TEST_F(PasteServiceX11, RestoreAfterPastePutsThePreviousContentsBack)

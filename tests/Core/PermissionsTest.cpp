@@ -5,23 +5,23 @@
 
 #include <gtest/gtest.h>
 
-TEST(Permissions, FirstRequestOfARunOpensNothingLaterOnesOpenTheSettingsPage)
+// No prompt exists here: every request opens the help page, the first of a run too, in every new run.
+TEST(Permissions, EveryRequestOpensTheHelpPageFromTheFirstOn)
 {
     FakeAccessTrust trust(false);
     RecordingUrlOpener opener;
     Permissions permissions(trust, opener);
 
     permissions.requestAccessibility();
-    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
     permissions.requestAccessibility();
     permissions.requestAccessibility();
-    ASSERT_EQ(opener.opened.size(), 2);
-    EXPECT_EQ(opener.opened.at(0), Permissions::accessibilitySettingsURL());
+    EXPECT_EQ(opener.opened.size(), 3);
 
-    // A new run prompts again before opening anything.
     Permissions nextRun(trust, opener);
     nextRun.requestAccessibility();
-    EXPECT_EQ(opener.opened.size(), 2);
+    ASSERT_EQ(opener.opened.size(), 4);
+    EXPECT_EQ(opener.opened.last(), Permissions::accessibilitySettingsURL());
 }
 
 TEST(Permissions, OpensTheSettingsPageOnTheProductSite)

@@ -22,11 +22,15 @@ TEST(X11AccessTrust, UntrustedWithoutXTestOrWithoutADisplay)
     ExtraDisplay withoutXTest({QStringLiteral("-extension"), QStringLiteral("XTEST")});
     ASSERT_TRUE(withoutXTest.connection());
     EXPECT_FALSE(X11AccessTrust(withoutXTest.connection()).isTrusted());
-    EXPECT_FALSE(X11KeyInjector(withoutXTest.connection()).post({{55, true}, {55, false}}, 0));
+    X11KeyInjector withoutXTestKeys(withoutXTest.connection());
+    EXPECT_FALSE(withoutXTestKeys.prepare({{55, true}, {55, false}}));
+    EXPECT_FALSE(withoutXTestKeys.post({55, true}));
 
     xcb_connection_t* none = xcb_connect(":65000", nullptr); // no such display: a connection in error
     EXPECT_FALSE(X11AccessTrust(none).isTrusted());
-    EXPECT_FALSE(X11KeyInjector(none).post({{55, true}, {55, false}}, 0));
+    X11KeyInjector noKeys(none);
+    EXPECT_FALSE(noKeys.prepare({{55, true}, {55, false}}));
+    EXPECT_FALSE(noKeys.post({55, true}));
     xcb_disconnect(none);
 }
 } // namespace

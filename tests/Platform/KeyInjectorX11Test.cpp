@@ -42,7 +42,8 @@ TEST_P(X11KeyInjectorPaste, CommandVPastesIntoTheFocusedFieldOfAnotherApplicatio
         ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), held}));
     }
 
-    EXPECT_TRUE(X11KeyInjector().post(commandV, 10));
+    X11KeyInjector injector;
+    EXPECT_TRUE(X11TestTools::postKeys(injector, commandV));
     EXPECT_TRUE(field.waitForText(QStringLiteral("pasted by a synthetic key")));
     // The field saw Ctrl+V and nothing else: a held modifier was released for it.
     const auto keys = field.keys();
@@ -62,7 +63,9 @@ TEST(X11KeyInjector, AKeyWithoutCounterpartPostsNothing)
     TestTextField field;
     ASSERT_TRUE(focused(field));
     // Return (36) has no counterpart: the "v" before it must not be typed either.
-    EXPECT_FALSE(X11KeyInjector().post({{9, true}, {9, false}, {36, true}, {36, false}}, 0));
+    X11KeyInjector injector;
+    EXPECT_FALSE(injector.prepare({{9, true}, {9, false}, {36, true}, {36, false}}));
+    EXPECT_FALSE(injector.post({36, true}));
     QTest::qWait(300);
     EXPECT_TRUE(field.keys().isEmpty());
     EXPECT_TRUE(field.text().isEmpty());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,16 +21,24 @@
 #include <utime.h>
 
 namespace {
-void crashInto(const QString& folder, const char* mode)
+// The helper's wait status.
+int runHelper(const QString& folder, const QByteArray& mode)
 {
     const QByteArray program = QByteArrayLiteral(TOVANELLE_CRASH_HELPER);
     const QByteArray dir = QFile::encodeName(folder);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(dir.constData()), const_cast<char*>(mode),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(dir.constData()),
+                    const_cast<char*>(mode.constData()), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ), 0);
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
     int status = 0;
     waitpid(pid, &status, 0);
+    return status;
+}
+
+void crashInto(const QString& folder, const char* mode)
+{
+    const int status = runHelper(folder, mode);
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 
@@ -179,6 +188,52 @@ TEST(PosixCrashDiagnostics, EntriesThatAreNotRecordFilesAreDiscardedWithoutWaiti
     EXPECT_EQ(crashes.first().signal, SIGSEGV);
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.crash")}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFile::exists(elsewhere));
+}
+
+TEST(PosixCrashDiagnostics, ACrashFolderThatIsASymbolicLinkIsNotFollowed)
+{
+    QTemporaryDir dir;
+    // Someone else's crash folder, holding reports of its own.
+    const QString target = dir.filePath(QStringLiteral("system-crashes"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    writeFile(target + QStringLiteral("/1-someone.crash"), "{\"format\":1}");
+    writeFile(target + QStringLiteral("/2-someone.part"), "half");
+    const QByteArray past = QFile::encodeName(target + QStringLiteral("/2-someone.part"));
+    const utimbuf old{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    ASSERT_EQ(::utime(past.constData(), &old), 0);
+    const auto untouched = [&] {
+        EXPECT_EQ(QDir(target).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("1-someone.crash"), QStringLiteral("2-someone.part")}));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+    };
+
+    // A link there when the handler is installed: no handler, nothing written.
+    const QString linked = dir.filePath(QStringLiteral("linked"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linked).constData()), 0);
+    const int refused = runHelper(linked, "null-write");
+    ASSERT_TRUE(WIFEXITED(refused));
+    EXPECT_EQ(WEXITSTATUS(refused), 3);
+    untouched();
+
+    // A link put there after the handler was installed: the crash leaves no record through it.
+    const QString relinked = dir.filePath(QStringLiteral("relinked"));
+    crashInto(relinked, QByteArray("relinked:" + QFile::encodeName(target)).constData());
+    ASSERT_TRUE(QFileInfo(relinked).isSymLink());
+    untouched();
+
+    // Deliveries read nothing through a link and delete nothing behind it.
+    for (const QString& folder : {linked, relinked}) {
+        RecordingSubscriber subscriber;
+        {
+            PosixCrashDiagnostics diagnostics(folder);
+            diagnostics.addSubscriber(&subscriber);
+        }
+        EXPECT_TRUE(subscriber.deliveries.isEmpty());
+        untouched();
+    }
 }
 
 TEST(PosixCrashDiagnostics, NothingToDeliverCallsNoSubscriber)

@@ -1,4 +1,5 @@
 #include "Platform/Qt/UrlCallback.h"
+#include "Platform/Qt/InstanceServer.h"
 #include "Platform/Scheduler.h"
 
 #include "support/EventLoop.h"
@@ -7,13 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +55,119 @@ TEST(UrlCallback, SecondInstanceHandsItsUrlToTheFirst)
     EXPECT_EQ(client.readAllStandardOutput().trimmed(), QByteArray("ok"));
 }
 
+namespace {
+const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
+
+// The application started as the browser starts it for a callback, in a home of its own whose runtime folder
+// is `runtime`; it hands over to whatever listens there.
+struct SecondInstance {
+    int exitCode = -1;
+    QByteArray errors;
+    bool ended = false;
+};
+SecondInstance runSecondInstance(const QTemporaryDir& home, const QString& runtime, const QString& url)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(kBinary, {url});
+    SecondInstance run;
+    // The instance under test answers from this thread's event loop, which waitForFinished() would stop.
+    run.ended = p.waitForStarted() && EventLoop::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    if (!run.ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    run.exitCode = p.exitCode();
+    run.errors = p.readAllStandardError();
+    return run;
+}
+} // namespace
+
+// Every connection the running instance takes is held by idle clients: the second instance does not give up
+// and lose the callback, it tries again until the instance's time-out frees a connection.
+TEST(UrlCallback, ASecondInstanceWaitsForAFreeConnectionAndHandsItsUrlOver)
+{
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    UrlCallback first(Scheduler::main(), runtime + QStringLiteral("/app.tovanelle.Tovanelle/instance.sock"));
+    ASSERT_EQ(first.listen(), UrlCallback::Listen::listening);
+    QSignalSpy received(&first, &UrlCallback::urlReceived);
+
+    // Idle connections, one more than the instance takes: it closes the one over its limit at once.
+    QList<std::shared_ptr<QLocalSocket>> idle;
+    for (int i = 0; i <= InstanceServer::kMaxConnections; ++i) {
+        auto socket = std::make_shared<QLocalSocket>();
+        socket->connectToServer(first.socketPath());
+        ASSERT_TRUE(socket->waitForConnected(2000));
+        idle.append(socket);
+    }
+    ASSERT_TRUE(EventLoop::waitUntil([&] {
+        return std::count_if(idle.begin(), idle.end(),
+                             [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; }) == 1;
+    }));
+
+    const QString url = QStringLiteral("tovanelle://auth?code=held&state=busy");
+    const SecondInstance second = runSecondInstance(home, runtime, url);
+    ASSERT_TRUE(second.ended);
+    EXPECT_EQ(second.exitCode, 0) << second.errors.constData();
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().first().toString(), url);
+}
+
+// The instance takes lines of at most InstanceServer::kMaxLine bytes. A longer URL is refused before anything
+// is sent, with a message that says why; one at the limit goes over whole.
+TEST(UrlCallback, AUrlLongerThanTheInstanceTakesIsRefusedBeforeItIsSent)
+{
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    UrlCallback first(Scheduler::main(), runtime + QStringLiteral("/app.tovanelle.Tovanelle/instance.sock"));
+    ASSERT_EQ(first.listen(), UrlCallback::Listen::listening);
+    QSignalSpy received(&first, &UrlCallback::urlReceived);
+
+    const QString head = QStringLiteral("tovanelle://auth?code=");
+    const struct {
+        qsizetype bytes;
+        bool handedOver;
+    } cases[] = {{InstanceServer::kMaxLine, true}, {InstanceServer::kMaxLine + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        received.clear();
+        const QString url = head + QString(c.bytes - head.size(), QLatin1Char('c'));
+        const SecondInstance second = runSecondInstance(home, runtime, url);
+        ASSERT_TRUE(second.ended);
+        EventLoop::spin(200);
+        if (c.handedOver) {
+            EXPECT_EQ(second.exitCode, 0) << second.errors.constData();
+            ASSERT_EQ(received.count(), 1);
+            EXPECT_EQ(received.first().first().toString(), url);
+        } else {
+            EXPECT_EQ(second.exitCode, 1);
+            EXPECT_TRUE(second.errors.contains("at most " + QByteArray::number(InstanceServer::kMaxLine)))
+                << second.errors.constData();
+            EXPECT_TRUE(second.errors.contains("Nothing was handed over")) << second.errors.constData();
+            EXPECT_EQ(received.count(), 0);
+        }
+    }
+
+    // The running instance itself drops a longer line that comes in one piece with its line feed.
+    QLocalSocket raw;
+    raw.connectToServer(first.socketPath());
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    raw.write(QByteArray(InstanceServer::kMaxLine + 1, 'x') + '\n');
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(received.count(), 0);
+}
+
 TEST(UrlCallback, AStaleSocketFromACrashedInstanceIsTakenOver)
 {
     QTemporaryDir dir;
@@ -71,7 +188,7 @@ TEST(UrlCallback, ForwardWithoutARunningInstanceFails)
 {
     QTemporaryDir dir;
     UrlCallback lone(Scheduler::main(), socketIn(dir));
-    EXPECT_FALSE(lone.forward(QStringLiteral("tovanelle://auth"), 300));
+    EXPECT_EQ(lone.forward(QStringLiteral("tovanelle://auth"), 300), UrlCallback::HandOver::noAnswer);
 }
 
 namespace {
@@ -152,7 +269,7 @@ TEST(UrlCallback, NoUrlGoesToAListenerOfAnotherUser)
     ASSERT_EQ(listener.readLine().trimmed(), QByteArray("ready"));
 
     UrlCallback second(Scheduler::main(), socketIn(dir));
-    EXPECT_FALSE(second.forward(QStringLiteral("tovanelle://auth?code=secret"), 1000));
+    EXPECT_EQ(second.forward(QStringLiteral("tovanelle://auth?code=secret"), 1000), UrlCallback::HandOver::noAnswer);
     ASSERT_TRUE(listener.waitForFinished(5000));
     EXPECT_EQ(listener.readAll().trimmed(), QByteArray("b''"));
 }

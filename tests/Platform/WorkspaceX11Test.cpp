@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 void writeEntry(const QString& dataDir, const QString& id, const QString& body)
@@ -152,5 +155,34 @@ TEST(X11Workspace, ActivatesARememberedWindow)
     ASSERT_TRUE(workspace.activate(*remembered));
     EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == first.window(); }, 5000));
     EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, QStringLiteral("First"));
+}
+
+// Where the focused window lies decides the screen of the palette and the toast.
+TEST(X11Workspace, TellsWhereAWindowLiesOnTheDesktop)
+{
+    ExtraDisplay bare; // no window manager: a window lies exactly where it is put
+    ASSERT_TRUE(bare.connection());
+    ManualClock clock;
+    QTemporaryDir data;
+    AppCatalog catalog(clock, {data.path()});
+    X11Workspace workspace(catalog, bare.connection());
+
+    auto field = std::make_unique<TestTextField>(QStringList{QStringLiteral("--app-name"), QStringLiteral("Where")},
+                                                 bare.name());
+    ASSERT_TRUE(field->waitForWindow());
+    const quint32 window = field->window();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), bare.name());
+    QProcess move;
+    move.setProcessEnvironment(env);
+    move.start(QStringLiteral("xdotool"),
+               {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("700"), QStringLiteral("300")});
+    ASSERT_TRUE(move.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.frameOf(window) == QRect(700, 300, 400, 80); }, 5000))
+        << workspace.frameOf(window).value_or(QRect()).x();
+
+    field.reset(); // the window goes with its application
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.frameOf(window); }, 5000));
+    EXPECT_FALSE(workspace.frameOf(0));
 }
 } // namespace

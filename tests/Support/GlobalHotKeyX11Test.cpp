@@ -73,7 +73,8 @@ TEST_F(GlobalHotKeyX11, RegisteringTwiceLeavesOneKeyThatFiresOncePerPress)
 TEST_F(GlobalHotKeyX11, ThePastesCtrlVDoesNotTriggerItEvenWithShiftStillHeld)
 {
     ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")}));
-    EXPECT_TRUE(X11KeyInjector().post({{55, true}, {9, true}, {9, false}, {55, false}}, 10));
+    X11KeyInjector injector;
+    EXPECT_TRUE(X11TestTools::postKeys(injector, {{55, true}, {9, true}, {9, false}, {55, false}}));
     QTest::qWait(300);
     EXPECT_EQ(m_triggered, 0);
     X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});

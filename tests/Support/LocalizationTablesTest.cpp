@@ -59,7 +59,7 @@ TEST(LocalizationTables, EnglishHoldsTheKeysOfEveryArea)
     const std::map<QString, int> expected = {
         {QStringLiteral("quenby"), 2},  {QStringLiteral("menu"), 9},    {QStringLiteral("settings"), 1},
         {QStringLiteral("tab"), 6},     {QStringLiteral("sub"), 6},     {QStringLiteral("common"), 7},
-        {QStringLiteral("acct"), 8},    {QStringLiteral("gen"), 11},    {QStringLiteral("priv"), 16},
+        {QStringLiteral("acct"), 8},    {QStringLiteral("gen"), 12},    {QStringLiteral("priv"), 16},
         {QStringLiteral("perm"), 4},    {QStringLiteral("hist"), 23},   {QStringLiteral("clear"), 4},
         {QStringLiteral("palette"), 6}, {QStringLiteral("filter"), 7},  {QStringLiteral("hint"), 6},
         {QStringLiteral("toast"), 2},   {QStringLiteral("preview"), 2}, {QStringLiteral("about"), 2},
@@ -75,7 +75,7 @@ TEST(LocalizationTables, EnglishHoldsTheKeysOfEveryArea)
         ++counted[key.section(u'.', 0, 0)];
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(LocalizationTables::table(AppLanguage::en).size(), 140);
+    EXPECT_EQ(LocalizationTables::table(AppLanguage::en).size(), 141);
 }
 
 TEST(LocalizationTables, KeysBuiltAtRunTimeExist)

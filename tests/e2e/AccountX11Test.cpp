@@ -1,5 +1,6 @@
 // The built application with a token in the desktop's Secret Service and its web service origin at the
-// local fake service: the launch refreshes the account and pulls the settings with that token.
+// local fake service: the launch refreshes the account and pulls the settings with that token, also when an
+// earlier build stored it.
 #include "Core/Online/Keychain.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Qt/QtKeychainBackend.h"
@@ -45,8 +46,10 @@ protected:
             app.kill();
             app.waitForFinished(5000);
         }
-        for (const QString& key : {u"cloudToken"_s, u"cloudEmail"_s, u"cloudTier"_s, u"cloudDeviceID"_s})
+        for (const QString& key : {u"cloudToken"_s, u"cloudEmail"_s, u"cloudTier"_s, u"cloudDeviceID"_s}) {
             keychain.remove(key);
+            earlierBuilds.remove(key);
+        }
     }
 
     bool startApp()
@@ -68,7 +71,9 @@ protected:
     FakeWebService fake;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QtKeychainBackend backend{10000, 10000};
-    Keychain keychain{backend, AppInfo::bundleIdentifier()};
+    Keychain keychain{backend, Keychain::serviceFor(AppInfo::bundleIdentifier())};
+    // Where builds before the service name had its suffix kept the items.
+    Keychain earlierBuilds{backend, AppInfo::bundleIdentifier()};
     QProcess app;
 };
 
@@ -83,13 +88,16 @@ TEST_F(AccountLaunch, AStoredTokenIsRefreshedAndCarriedByThePullsAndTheFirstPush
     const QByteArray bearer = "Bearer " + token.toUtf8();
     ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/me").isEmpty(); }, 10000));
     EXPECT_EQ(fake.requests("/api/me").first().header("Authorization"), bearer);
-    // One pull when synchronisation starts signed in, one more when the refresh publishes the account.
     ASSERT_TRUE(
-        EventLoop::waitUntil([&] { return requests(kSync, "GET") >= 2 && requests(kSync, "PUT") >= 1; }, 10000));
+        EventLoop::waitUntil([&] { return requests(kSync, "GET") >= 1 && requests(kSync, "PUT") >= 1; }, 10000));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return keychain.get(u"cloudTier"_s) == u"pro"_s; }, 10000));
+    EXPECT_EQ(keychain.get(u"cloudEmail"_s), u"e2e@example.org"_s);
+    // The refresh publishes the account once more; the pull made when synchronisation started serves it.
+    EventLoop::spin(1000);
+    EXPECT_EQ(requests(kSync, "GET"), 1);
+    EXPECT_EQ(requests(kSync, "PUT"), 1);
     for (const auto& r : fake.requests(kSync))
         EXPECT_EQ(r.header("Authorization"), bearer) << r.method.constData();
-    EXPECT_EQ(keychain.get(u"cloudEmail"_s), u"e2e@example.org"_s);
-    EXPECT_EQ(keychain.get(u"cloudTier"_s), u"pro"_s);
 
     // A callback when no sign-in is pending is refused: nothing is exchanged.
     QProcess second;
@@ -103,6 +111,41 @@ TEST_F(AccountLaunch, AStoredTokenIsRefreshedAndCarriedByThePullsAndTheFirstPush
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(5000));
     EXPECT_FALSE(anyFileHolds(home.path(), token.toUtf8()));
+}
+
+// Builds before this one kept the items under the bare bundle identifier: the launch moves them, so the user
+// stays signed in, and leaves nothing behind under the old name.
+TEST_F(AccountLaunch, ItemsAnEarlierBuildStoredAreMovedAndKeepTheUserSignedIn)
+{
+    const QString token = u"e2e-earlier-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QList<std::pair<QString, QString>> items = {{u"cloudToken"_s, token},
+                                                      {u"cloudEmail"_s, u"old@example.org"_s},
+                                                      {u"cloudTier"_s, u"team"_s},
+                                                      {u"cloudDeviceID"_s, u"EARLIER-DEVICE"_s}};
+    for (const auto& [key, value] : items)
+        earlierBuilds.set(value, key);
+    fake.setAnswer("/api/me", {500, "{}"}); // the refresh changes nothing: what is stored is what was moved
+    fake.setAnswer(kSync, {200, R"({"version":0})"});
+
+    ASSERT_TRUE(startApp());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/me").isEmpty(); }, 10000))
+        << "the moved token did not count as signed in";
+    EXPECT_EQ(fake.requests("/api/me").first().header("Authorization"), "Bearer " + token.toUtf8());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return requests(kSync, "PUT") >= 1; }, 10000));
+    EXPECT_EQ(fake.requests(kSync).last().json().value(u"deviceId"_s).toString(), u"EARLIER-DEVICE"_s);
+    for (const auto& [key, value] : items) {
+        EXPECT_EQ(keychain.get(key), value) << key.toStdString();
+        EXPECT_EQ(earlierBuilds.get(key), std::nullopt) << key.toStdString();
+    }
+
+    // The next launch finds everything in place and moves nothing back.
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(5000));
+    const qsizetype before = fake.requests("/api/me").size();
+    ASSERT_TRUE(startApp());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return fake.requests("/api/me").size() > before; }, 10000));
+    EXPECT_EQ(keychain.get(u"cloudToken"_s), token);
+    EXPECT_EQ(earlierBuilds.get(u"cloudToken"_s), std::nullopt);
 }
 
 TEST_F(AccountLaunch, WithoutATokenNothingIsAsked)

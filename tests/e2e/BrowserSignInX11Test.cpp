@@ -170,7 +170,7 @@ protected:
     FakeWebService fake;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QtKeychainBackend backend{10000, 10000};
-    Keychain keychain{backend, AppInfo::bundleIdentifier()};
+    Keychain keychain{backend, Keychain::serviceFor(AppInfo::bundleIdentifier())};
     QProcess app;
     QByteArray errors; // everything the application's processes wrote to stderr
 };

@@ -1,6 +1,7 @@
 // The companion bridge end to end: the real application on the headless desktop publishes its recent entries to
 // a companion listening on its socket, and a paste command from the companion pastes the entry into another
 // application's text field.
+#include "support/AppWindows.h"
 #include "support/EventLoop.h"
 #include "support/FakeCompanion.h"
 #include "support/TempHome.h"
@@ -56,13 +57,8 @@ protected:
             X11TestTools::run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, QString::number(field.window())}));
         ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
     }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
+    // A quit, not a kill: a paste still typing its keys lets them go, so none stays down for the next test.
+    void TearDown() override { AppWindows::stop(app); }
 
     void copy(const QString& text)
     {
@@ -98,4 +94,36 @@ TEST_F(CompanionPaste, TheCompanionSeesEachCopyAndItsCommandPastesAnEntryIntoThe
                    "\"}\n");
     EXPECT_TRUE(field.waitForText(u"the older entry for the companion"_s, 10000)) << qPrintable(field.text());
     EXPECT_EQ(activeWindow(), field.window());
+}
+
+TEST_F(CompanionPaste, AFloodOfPasteCommandsPastesTheFirstAndTheNewestAndNothingAfter)
+{
+    ASSERT_TRUE(companion.waitForLines(1, 10000));
+    copy(u"flooded"_s);
+    EventLoop::spin(1700);
+    copy(u"newest"_s);
+    const auto entries = recent(companion);
+    ASSERT_EQ(entries.size(), 2);
+    const auto paste = [](const QString& id) {
+        return R"({"v":1,"type":"widget.command","app":"com.quenbyhurst","itemId":")" + id.toUtf8() + "\"}\n";
+    };
+
+    QByteArray flood;
+    for (int i = 0; i < 299; ++i)
+        flood += paste(entries[1].second);
+    flood += paste(entries[0].second);
+    companion.send(flood);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return field.text().endsWith(u"newest"_s); }, 20000))
+        << qPrintable(field.text().left(400));
+    // A paste asked for now comes next: nothing of the flood waits before it.
+    companion.send(paste(entries[1].second));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return field.text().endsWith(u"newestflooded"_s); }, 20000))
+        << qPrintable(field.text().left(400));
+
+    qsizetype pastes = 0;
+    for (const auto& [key, modifiers] : field.keys())
+        pastes += key == Qt::Key_V && modifiers == Qt::ControlModifier;
+    EXPECT_EQ(pastes, field.text().count(u"flooded"_s) + field.text().count(u"newest"_s));
+    EXPECT_TRUE(field.text().startsWith(u"flooded"_s));
+    EXPECT_LE(pastes, 3 + flood.size() / 4096) << qPrintable(field.text().left(400));
 }

@@ -1,6 +1,7 @@
 // The main road end to end, with the real application on the headless desktop: another application's
 // text field is in front, two texts are copied, the hot key opens the palette, typing finds the older
 // text and Return pastes it into that field.
+#include "support/AppWindows.h"
 #include "support/EventLoop.h"
 #include "support/TempHome.h"
 #include "support/TestTextField.h"
@@ -48,13 +49,8 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.start(kBinary, {});
     }
-    ~App()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    // A quit, not a kill: a paste still typing its keys lets them go, so none stays down for the next test.
+    ~App() { AppWindows::stop(m_process); }
 
     bool waitUntilReady()
     {

@@ -1,7 +1,9 @@
 // Dies of a real crash with the application's crash handler installed: crash-helper FOLDER MODE, where MODE is
 // "null-write" (a store through a null pointer), "kill-segv" (SIGSEGV sent to itself), "abort", or
 // "late-library" (a fault inside liblzma, loaded after the handler was installed and before the diagnostics
-// service took a subscriber). Before it crashes, every allocation is made fatal: an allocation inside the
+// service took a subscriber), or "relinked:TARGET" (the empty folder replaced by a symbolic link to TARGET after
+// the handler was installed, then a store through a null pointer). It exits with 3 when the handler refuses
+// the folder. Before it crashes, every allocation is made fatal: an allocation inside the
 // handler ends the process with status 70 instead of the signal. Under AddressSanitizer, which owns malloc,
 // allocations are not watched.
 #include "Platform/Posix/PosixCrashDiagnostics.h"
@@ -106,6 +108,13 @@ int main(int argc, char** argv)
         // As at launch: the reporter subscribes; there is nothing to deliver yet.
         NoSubscriber subscriber;
         PosixCrashDiagnostics(QString::fromLocal8Bit(argv[1])).addSubscriber(&subscriber);
+    }
+    constexpr char relinked[] = "relinked:";
+    if (std::strncmp(mode, relinked, sizeof relinked - 1) == 0) {
+        if (::rmdir(argv[1]) != 0 || ::symlink(mode + sizeof relinked - 1, argv[1]) != 0)
+            return 6;
+        g_poisoned = true;
+        crashByNullWrite();
     }
     g_poisoned = true;
     if (std::strcmp(mode, "null-write") == 0)

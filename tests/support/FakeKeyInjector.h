@@ -4,22 +4,28 @@
 
 #include <functional>
 
-// Records what would have been typed; onPost runs at the moment of posting (what the target would see).
+// Records what would have been typed, one list per combination prepared; onPost runs when V goes down (where
+// the target pastes: what it would see then).
 class FakeKeyInjector final : public KeyInjector {
 public:
-    bool post(const QList<KeyEvent>& events, int pauseMs) override
+    bool prepare(const QList<KeyEvent>&) override
     {
         if (fails)
             return false;
-        posts.append(events);
-        pauses.append(pauseMs);
-        if (onPost)
+        posts.append(QList<KeyEvent>());
+        return true;
+    }
+    bool post(const KeyEvent& event) override
+    {
+        if (posts.isEmpty())
+            posts.append(QList<KeyEvent>()); // a key posted on its own, outside a combination
+        posts.last().append(event);
+        if (event == KeyEvent{9, true} && onPost)
             onPost();
         return true;
     }
 
     QList<QList<KeyEvent>> posts;
-    QList<int> pauses;
     bool fails = false;
     std::function<void()> onPost;
 };

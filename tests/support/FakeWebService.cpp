@@ -55,7 +55,8 @@ private:
 
             m_owner.recordRequest(request);
             const qsizetype query = request.path.indexOf('?');
-            const Answer answer = m_owner.answerFor(query < 0 ? request.path : request.path.left(query));
+            const Answer answer =
+                m_owner.answerFor(request.method, query < 0 ? request.path : request.path.left(query));
             if (answer.never)
                 continue;
             QTimer::singleShot(answer.delayMs, socket, [socket, answer] {
@@ -128,6 +129,12 @@ void FakeWebService::setAnswer(const QByteArray& path, const Answer& answer)
     m_answers.insert(path, answer);
 }
 
+void FakeWebService::setAnswer(const QByteArray& method, const QByteArray& path, const Answer& answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers.insert(method + ' ' + path, answer);
+}
+
 QList<FakeWebService::Request> FakeWebService::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -143,9 +150,11 @@ QList<FakeWebService::Request> FakeWebService::requests(const QByteArray& path) 
     return out;
 }
 
-FakeWebService::Answer FakeWebService::answerFor(const QByteArray& path) const
+FakeWebService::Answer FakeWebService::answerFor(const QByteArray& method, const QByteArray& path) const
 {
     QMutexLocker lock(&m_mutex);
+    if (const auto it = m_answers.constFind(method + ' ' + path); it != m_answers.constEnd())
+        return *it;
     return m_answers.value(path, Answer{});
 }
 

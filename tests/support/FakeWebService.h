@@ -58,13 +58,15 @@ public:
 
     // Every later request to `path` (without query) gets `answer`; other paths get 200 "{}".
     void setAnswer(const QByteArray& path, const Answer& answer);
+    // The same for requests with this method only; it takes precedence over the answer for every method.
+    void setAnswer(const QByteArray& method, const QByteArray& path, const Answer& answer);
     QList<Request> requests() const;
     QList<Request> requests(const QByteArray& path) const;
 
 private:
     class Server;
     friend class Server;
-    Answer answerFor(const QByteArray& path) const;
+    Answer answerFor(const QByteArray& method, const QByteArray& path) const;
     void recordRequest(const Request& request);
 
     mutable QMutex m_mutex;

@@ -14,6 +14,8 @@ public:
 
     int status = 200;
     QByteArray body;
+    // When set, the body goes out one byte every trickleMs after the headers, as a slow or hostile feed sends.
+    int trickleMs = 0;
     int requests = 0;
 
 private:

@@ -19,3 +19,22 @@ bool X11TestTools::key(const QString& keys)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
+
+bool X11TestTools::postKeys(KeyInjector& injector, const QList<KeyEvent>& events)
+{
+    if (!injector.prepare(events))
+        return false;
+    for (const KeyEvent& event : events) {
+        if (!injector.post(event))
+            return false;
+    }
+    return true;
+}
+
+quint64 X11TestTools::inputFocus()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    query.waitForFinished(5000);
+    return query.readAllStandardOutput().trimmed().toULongLong();
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/KeyInjector.h"
+
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Running the desktop's own tools (xdotool, xclip) from the desktop tests.
 namespace X11TestTools {
@@ -9,4 +12,9 @@ namespace X11TestTools {
 bool run(const QString& program, const QStringList& args);
 // Presses and releases keys as xdotool names them ("ctrl+shift+v", "Num_Lock").
 bool key(const QString& keys);
+// Readies a combination and posts its events one after the other, as the paste engine does without its
+// pauses; false when it could not be readied or an event could not be posted.
+bool postKeys(KeyInjector& injector, const QList<KeyEvent>& events);
+// The window that has the X server's input focus, as xdotool reads it; 0 when it cannot tell.
+quint64 inputFocus();
 } // namespace X11TestTools

@@ -82,8 +82,8 @@ void QuenbyBridge::connectIfPossible()
         return;
     const CompanionSocket::Result result = CompanionSocket::connectTo(m_deps.socketPath);
     if (result.outcome == CompanionSocket::Outcome::refused) {
-        if (result.reason != m_loggedRefusal)
-            log(QStringLiteral("quenby refused: ") + result.reason);
+        if (result.reason != m_loggedRefusal && m_deps.systemLog)
+            m_deps.systemLog(QStringLiteral("Tovanelle: the companion's socket is not used: ") + result.reason);
         m_loggedRefusal = result.reason;
         return;
     }
@@ -147,20 +147,52 @@ void QuenbyBridge::handle(const WidgetMessage& message)
 {
     log(QStringLiteral("quenby command action=") + loggable(message.actionId) + QStringLiteral(" item=") +
         loggable(message.itemId));
-    if (message.itemId) {
-        if (const std::optional<QUuid> id = ClipItem::idFromString(*message.itemId)) {
-            for (const ClipItem& item : m_deps.history.items()) {
-                if (item.id == *id) {
-                    // A copy: the pick may change the history it came from.
-                    const ClipItem entry = item;
-                    m_deps.confirm(entry, false, false);
-                    return;
-                }
-            }
-        }
+    Command command{message.actionId, message.itemId};
+    // One that would do nothing takes no turn, nor the place of one that waits.
+    if (!entryFor(command) && command.actionId != u"openPalette")
+        return;
+    if (m_carryingOut) {
+        m_nextCommand = std::move(command);
+        return;
     }
-    if (message.actionId == u"openPalette")
+    carryOut(command);
+}
+
+const ClipItem* QuenbyBridge::entryFor(const Command& command) const
+{
+    if (!command.itemId)
+        return nullptr;
+    const std::optional<QUuid> id = ClipItem::idFromString(*command.itemId);
+    if (!id)
+        return nullptr;
+    for (const ClipItem& item : m_deps.history.items()) {
+        if (item.id == *id)
+            return &item;
+    }
+    return nullptr;
+}
+
+// What a command sets off (the palette shown, a paste begun) runs on until the loop comes round;
+// the newest command that came meanwhile is carried out then. The history may have changed by then, so the
+// entry is looked up at that moment.
+void QuenbyBridge::carryOut(const Command& command)
+{
+    m_carryingOut = true;
+    if (const ClipItem* item = entryFor(command)) {
+        // A copy: the pick may change the history it came from.
+        const ClipItem entry = *item;
+        m_deps.confirm(entry, false, false);
+    } else if (command.actionId == u"openPalette") {
         m_deps.showPalette(QStringLiteral("notch"));
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_carryingOut = false;
+            if (std::optional<Command> next = std::exchange(m_nextCommand, std::nullopt))
+                carryOut(*next);
+        },
+        Qt::QueuedConnection);
 }
 
 void QuenbyBridge::log(const QString& line)

@@ -3,6 +3,7 @@
 #include "Core/ClipItem.h"
 #include "Core/Companion/CompanionState.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SystemLog.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -22,7 +23,9 @@ struct WidgetMessage;
 // The link to the companion widget host: while its socket is there, publishes the recent entries and the
 // action that opens the palette, sends that state again at every change of the recent entries and every
 // kTickMs, and carries out the companion's commands. While the companion is absent it only looks for its
-// socket every kTickMs. Main thread only.
+// socket every kTickMs. Commands that come while one is being carried out (until a later turn of the loop)
+// wait, and only the newest of them is carried out then, so a flood of them costs one palette opening or
+// one paste per turn at most. Main thread only.
 class QuenbyBridge : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,9 @@ public:
         // The palette's pick: pastes or copies the entry by the stored choices.
         std::function<void(const ClipItem& item, bool copyOverride, bool plainOverride)> confirm;
         std::function<void(const QString& trigger)> showPalette;
+        // Where a refused socket is reported: its reason names the user's folders and another uid, so it goes
+        // to the system log, never to the debug log that tester mode uploads.
+        std::function<void(const QString& line)> systemLog = SystemLog::write;
     };
 
     explicit QuenbyBridge(Dependencies dependencies, QObject* parent = nullptr);
@@ -59,6 +65,13 @@ private:
     void disconnect();
     void consume(QByteArrayView line);
     void handle(const WidgetMessage& message);
+    struct Command {
+        std::optional<QString> actionId;
+        std::optional<QString> itemId;
+    };
+    // The entry a command names, if the history holds it.
+    const ClipItem* entryFor(const Command& command) const;
+    void carryOut(const Command& command);
     void log(const QString& line);
 
     Dependencies m_deps;
@@ -68,4 +81,8 @@ private:
     std::optional<Scheduler::TaskID> m_retryTimer;
     // Why the last connection was refused, logged once until that changes or a connection succeeds.
     QString m_loggedRefusal;
+    // A command is being carried out until the loop has come round once after it; the newest that came
+    // meanwhile waits here.
+    bool m_carryingOut = false;
+    std::optional<Command> m_nextCommand;
 };

@@ -63,12 +63,12 @@ std::optional<QString> firstValue(const QUrlQuery& query, const QString& name)
     return std::nullopt;
 }
 
-WebRequest request(QByteArray method, const QString& path, const QString& token = {})
+WebRequest request(QByteArray method, const QString& path, std::optional<QString> token = std::nullopt)
 {
     WebRequest r;
     r.method = std::move(method);
     r.path = path;
-    r.bearerToken = token;
+    r.bearerToken = std::move(token);
     return r;
 }
 } // namespace
@@ -76,7 +76,7 @@ WebRequest request(QByteArray method, const QString& path, const QString& token 
 CloudAccount::CloudAccount(Keychain& keychain, WebClient& web, UrlOpener& opener, QObject* parent)
     : QObject(parent), m_keychain(keychain), m_web(web), m_opener(opener)
 {
-    if (m_keychain.get(kToken))
+    if (storedToken())
         m_state =
             State::signedInAs(m_keychain.get(kEmail).value_or(QString()), m_keychain.get(kTier).value_or(kFreeTier));
 }
@@ -93,9 +93,22 @@ void CloudAccount::setShared(CloudAccount* account)
     g_shared = account;
 }
 
+QStringList CloudAccount::keychainKeys()
+{
+    return {kToken, kEmail, kTier, kDeviceID};
+}
+
+std::optional<QString> CloudAccount::storedToken() const
+{
+    auto token = m_keychain.get(kToken);
+    if (token && token->isEmpty())
+        return std::nullopt;
+    return token;
+}
+
 void CloudAccount::start()
 {
-    if (m_keychain.get(kToken))
+    if (storedToken())
         refresh();
 }
 
@@ -155,7 +168,8 @@ void CloudAccount::exchangeAnswered(const WebReply& reply)
 {
     const QJsonObject body = reply.object();
     const QJsonValue token = body.value(QStringLiteral("token"));
-    if (reply.outcome != WebReply::Outcome::success || !token.isString()) {
+    // An empty token would sign in an account that every later request reaches without credentials.
+    if (reply.outcome != WebReply::Outcome::success || !token.isString() || token.toString().isEmpty()) {
         // The stored credentials, if any, stay until a sign-out or a refresh that the service refuses.
         setState(State::signedOut());
         return;
@@ -170,11 +184,11 @@ void CloudAccount::exchangeAnswered(const WebReply& reply)
 
 void CloudAccount::refresh()
 {
-    const auto token = m_keychain.get(kToken);
+    const auto token = storedToken();
     if (!token)
         return;
     const quint64 generation = m_generation;
-    m_web.send(request("GET", CloudConfig::kMePath, *token), this, [this, generation](const WebReply& reply) {
+    m_web.send(request("GET", CloudConfig::kMePath, token), this, [this, generation](const WebReply& reply) {
         if (generation == m_generation)
             refreshAnswered(reply);
     });
@@ -204,8 +218,8 @@ void CloudAccount::refreshAnswered(const WebReply& reply)
 
 void CloudAccount::signOut()
 {
-    if (const auto token = m_keychain.get(kToken)) {
-        WebRequest r = request("POST", CloudConfig::kLogoutPath, *token);
+    if (const auto token = storedToken()) {
+        WebRequest r = request("POST", CloudConfig::kLogoutPath, token);
         r.body = QJsonObject{};
         m_web.send(r, this, [](const WebReply&) {});
     }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,7 +35,12 @@ public:
     static CloudAccount& shared();
     static void setShared(CloudAccount* account);
 
+    // The keys of the account's keychain items.
+    static QStringList keychainKeys();
+
     const State& state() const { return m_state; }
+    // The bearer token in the keychain; none when it holds none or an empty one, which authorises nothing.
+    std::optional<QString> storedToken() const;
 
     // At launch: refreshes the account when a token is stored.
     void start();

@@ -8,7 +8,10 @@
 #include "Core/Online/WebClient.h"
 #include "Platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QUuid>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -17,9 +20,15 @@ CloudSync* g_shared = nullptr;
 const QString kEnabled = QStringLiteral("cloudSyncEnabled");
 const QString kBaseVersion = QStringLiteral("cloudSyncBaseVersion");
 const QString kLastBlob = QStringLiteral("cloudSyncLastBlob");
-const QString kToken = QStringLiteral("cloudToken");
 const QString kDeviceID = QStringLiteral("cloudDeviceID");
 constexpr int kPushDelayMs = 2000;
+// After conflicts in a row, the next push waits twice as long for each, up to this.
+constexpr qint64 kMaxPushDelayMs = 15 * 60 * 1000;
+
+QByteArray fingerprint(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+}
 
 // The reply's whole number under "version"; none when it has none.
 std::optional<qint64> versionOf(const QJsonObject& o)
@@ -67,18 +76,28 @@ void CloudSync::start()
     connect(&m_settings, &AppSettings::willChange, this, [this] { schedulePush(); });
     connect(&m_account, &CloudAccount::stateChanged, this, [this](const CloudAccount::State& state) {
         if (state.signedIn)
-            pull(false);
+            pullForSignIn();
     });
     connect(&m_account, &CloudAccount::credentialsRemoved, this, [this] { forget(); });
     if (m_account.state().signedIn)
-        pull(false);
+        pullForSignIn();
+}
+
+void CloudSync::pullForSignIn()
+{
+    // A launch publishes the account it read from the keychain and then again once the refresh confirms it:
+    // one pull serves both. A new token (another sign-in) pulls again.
+    const auto token = m_account.storedToken();
+    if (token && m_pulledFor == fingerprint(*token))
+        return;
+    pull(false);
 }
 
 bool CloudSync::canSync(std::optional<QString>* token) const
 {
     if (!m_enabled)
         return false;
-    const auto stored = m_keychain.get(kToken);
+    const auto stored = m_account.storedToken();
     if (token)
         *token = stored;
     return stored.has_value();
@@ -90,7 +109,7 @@ void CloudSync::schedulePush()
         return;
     if (m_pushTask)
         m_scheduler.cancel(*m_pushTask);
-    m_pushTask = m_scheduler.after(kPushDelayMs, [this] {
+    m_pushTask = m_scheduler.after(pushDelayMs(), [this] {
         m_pushTask.reset();
         pushIfChanged();
     });
@@ -111,14 +130,20 @@ QString CloudSync::snapshotBlob() const
     return SyncPayload::from(m_settings).blob();
 }
 
+int CloudSync::pushDelayMs() const
+{
+    // A service that refuses every push is not asked again at once: each conflict in a row doubles the wait.
+    return int(std::min(qint64(kPushDelayMs) << std::min(m_conflictsInRow, 20), kMaxPushDelayMs));
+}
+
 qint64 CloudSync::baseVersion() const
 {
     return m_defaults.integer(kBaseVersion).value_or(0);
 }
 
-void CloudSync::push(const QString& blob)
+void CloudSync::push(const QString& blob, bool afterConflict)
 {
-    const auto token = m_keychain.get(kToken);
+    const auto token = m_account.storedToken();
     if (!token)
         return;
     setStatus(Status::syncing);
@@ -130,24 +155,30 @@ void CloudSync::push(const QString& blob)
     WebRequest r;
     r.method = "PUT";
     r.path = CloudConfig::kSyncPath;
-    r.bearerToken = *token;
+    r.bearerToken = token;
     r.body = QJsonObject{{QStringLiteral("blob"), blob},
                          {QStringLiteral("baseVersion"), baseVersion()},
                          {QStringLiteral("deviceId"), deviceId}};
-    m_web.send(r, this, [this, blob, epoch = m_epoch](const WebReply& reply) {
+    m_web.send(r, this, [this, blob, afterConflict, epoch = m_epoch](const WebReply& reply) {
         if (epoch == m_epoch)
-            pushAnswered(blob, reply);
+            pushAnswered(blob, afterConflict, reply);
     });
 }
 
-void CloudSync::pushAnswered(const QString& blob, const WebReply& reply)
+void CloudSync::pushAnswered(const QString& blob, bool afterConflict, const WebReply& reply)
 {
     switch (reply.outcome) {
     case WebReply::Outcome::success:
         commit(blob, versionOf(reply.object()).value_or(baseVersion()));
         break;
     case WebReply::Outcome::conflict:
-        pull(true);
+        ++m_conflictsInRow;
+        // The forced pull found nothing to take and pushed once; refused again, the next try waits for the
+        // next local change instead of going round push, pull, push at network speed.
+        if (afterConflict)
+            setStatus(Status::error);
+        else
+            pull(true);
         break;
     default:
         setStatus(Status::error);
@@ -157,6 +188,7 @@ void CloudSync::pushAnswered(const QString& blob, const WebReply& reply)
 
 void CloudSync::commit(const QString& blob, qint64 version)
 {
+    m_conflictsInRow = 0;
     m_defaults.setInteger(kBaseVersion, version);
     m_defaults.setString(kLastBlob, blob);
     setStatus(Status::idle);
@@ -168,10 +200,11 @@ void CloudSync::pull(bool force)
     if (!canSync(&token))
         return;
     setStatus(Status::syncing);
+    m_pulledFor = fingerprint(*token);
     WebRequest r;
     r.method = "GET";
     r.path = CloudConfig::kSyncPath;
-    r.bearerToken = *token;
+    r.bearerToken = token;
     m_web.send(r, this, [this, force, epoch = m_epoch](const WebReply& reply) {
         if (epoch == m_epoch)
             pullAnswered(force, reply);
@@ -188,6 +221,8 @@ void CloudSync::pullAnswered(bool force, const WebReply& reply)
         setStatus(Status::idle);
         return;
     default:
+        // The next publication of the account tries again.
+        m_pulledFor.reset();
         setStatus(Status::error);
         return;
     }
@@ -196,7 +231,7 @@ void CloudSync::pullAnswered(bool force, const WebReply& reply)
     const QJsonValue remoteBlob = body.value(QStringLiteral("blob"));
     if (remoteVersion == 0 || !remoteBlob.isString()) {
         // The service holds no record yet.
-        push(snapshotBlob());
+        push(snapshotBlob(), force);
         return;
     }
     if (!force && remoteVersion <= baseVersion()) {
@@ -225,6 +260,8 @@ void CloudSync::applyRemote(const QString& blob, qint64 version)
 void CloudSync::forget()
 {
     ++m_epoch;
+    m_pulledFor.reset();
+    m_conflictsInRow = 0;
     if (m_pushTask) {
         m_scheduler.cancel(*m_pushTask);
         m_pushTask.reset();

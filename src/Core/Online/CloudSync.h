@@ -18,8 +18,9 @@ struct WebReply;
 // the settings pushes 2 s after the last one, only when the blob differs from the last one synchronised;
 // every sign-in pulls, and so does switching synchronisation on. A record newer than the last one seen
 // replaces the local values (without pushing them back); a push the service refuses as conflicting is
-// resolved by a forced pull, where the service's values win. Main thread; requests go through the web
-// client's thread.
+// resolved by a forced pull, where the service's values win; when that pull finds no record and its push
+// is refused too, pushing waits for the next local change, longer after each conflict in a row. Main thread;
+// requests go through the web client's thread.
 class CloudSync : public QObject {
     Q_OBJECT
 public:
@@ -45,11 +46,14 @@ signals:
 
 private:
     bool canSync(std::optional<QString>* token = nullptr) const;
+    void pullForSignIn();
     void schedulePush();
+    int pushDelayMs() const;
     void pushIfChanged();
     QString snapshotBlob() const;
-    void push(const QString& blob);
-    void pushAnswered(const QString& blob, const WebReply& reply);
+    // afterConflict: made by the forced pull that answers a conflict.
+    void push(const QString& blob, bool afterConflict = false);
+    void pushAnswered(const QString& blob, bool afterConflict, const WebReply& reply);
     void commit(const QString& blob, qint64 version);
     void pull(bool force);
     void pullAnswered(bool force, const WebReply& reply);
@@ -71,4 +75,7 @@ private:
     std::optional<Scheduler::TaskID> m_pushTask;
     // Moves on when the credentials are removed: replies to requests sent before are not applied.
     quint64 m_epoch = 0;
+    // The SHA-256 of the token the last pull was sent with, until a pull fails or the credentials go.
+    std::optional<QByteArray> m_pulledFor;
+    int m_conflictsInRow = 0;
 };

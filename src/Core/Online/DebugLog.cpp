@@ -1,6 +1,7 @@
 #include "Core/Online/DebugLog.h"
 
 #include "Platform/Paths.h"
+#include "Platform/PrivateFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -41,8 +42,7 @@ QString directory()
 {
     // Other users have no business reading what the application logs.
     const QString dir = Paths::appSupportDir();
-    if (!QFileInfo::exists(dir))
-        Paths::makePrivateDir(dir);
+    Paths::makePrivateDir(dir);
     return dir;
 }
 
@@ -56,10 +56,12 @@ void log(const QString& message)
     const QFileInfo info(current);
     if (info.exists() && info.size() > rotationBytes) {
         QFile::remove(previousPath());
-        QFile::rename(current, previousPath());
+        // An earlier version's log, readable to others, stays the user's alone in its new name too.
+        if (QFile::rename(current, previousPath()))
+            QFile::setPermissions(previousPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     QFile file(current);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (PrivateFile::openForAppend(file))
         file.write(line);
 }
 

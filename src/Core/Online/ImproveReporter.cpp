@@ -4,11 +4,11 @@
 #include "Core/Online/WebClient.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
+#include "Platform/PrivateFile.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,8 +81,8 @@ QJsonObject envelope(const QString& installID, const QJsonArray& events)
 ImproveReporter::ImproveReporter(WebClient& client, UserDefaults& defaults, const QString& directory)
     : m_config(defaults), m_client(client), m_path(directory + QStringLiteral("/improve-queue.jsonl"))
 {
-    if (!QFileInfo::exists(directory))
-        Paths::makePrivateDir(directory);
+    // Made private, or closed when an earlier version left it open: the queue tells what the user did.
+    Paths::makePrivateDir(directory);
     m_thread.setObjectName(QStringLiteral("ImproveReporter"));
     m_context.moveToThread(&m_thread);
     m_thread.start();
@@ -176,7 +176,7 @@ void ImproveReporter::append(const QByteArray& line)
 {
     {
         QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!PrivateFile::openForAppend(file))
             return;
         file.write(line + '\n');
     }
@@ -225,6 +225,8 @@ void ImproveReporter::rewrite(const QList<QByteArray>& lines)
     }
     QSaveFile file(m_path);
     bool written = file.open(QIODevice::WriteOnly);
+    if (written)
+        PrivateFile::restrict(file);
     for (const QByteArray& line : lines) {
         file.write(line);
         file.write("\n", 1);
@@ -266,7 +268,9 @@ void ImproveReporter::flushLocked(std::function<void()> completion)
     request.method = "POST";
     request.path = QString::fromLatin1(ImproveConfig::endpointPath);
     request.body = envelope(m_config.installID(), batch);
-    request.bearerToken = token().value_or(QString());
+    // An empty token is no token: the batch goes without one.
+    if (const auto t = token(); t && !t->isEmpty())
+        request.bearerToken = *t;
     request.timeoutMs = requestTimeoutMs;
 
     m_inFlight = true;

@@ -8,6 +8,11 @@ Keychain* g_shared = nullptr;
 
 Keychain::Keychain(KeychainBackend& backend, QString service) : m_backend(backend), m_service(std::move(service)) {}
 
+QString Keychain::serviceFor(const QString& bundleIdentifier)
+{
+    return bundleIdentifier + kServiceSuffix;
+}
+
 Keychain& Keychain::shared()
 {
     if (!g_shared)
@@ -37,4 +42,21 @@ void Keychain::set(const std::optional<QString>& value, const QString& key)
 void Keychain::remove(const QString& key)
 {
     m_backend.remove(m_service, key);
+}
+
+void Keychain::moveItems(const QString& earlierService, const QStringList& keys)
+{
+    if (earlierService == m_service)
+        return;
+    for (const QString& key : keys) {
+        const auto earlier = m_backend.read(earlierService, key);
+        if (!earlier)
+            continue;
+        if (!get(key)) {
+            m_backend.write(m_service, key, *earlier);
+            if (get(key) != earlier)
+                continue;
+        }
+        m_backend.remove(earlierService, key);
+    }
 }

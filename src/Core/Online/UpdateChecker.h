@@ -6,19 +6,17 @@
 #include <QString>
 #include <QUrl>
 
-#include <optional>
-
 class QThread;
 
-// Reads the update feed on a thread of its own and reports, on the thread that made it, the release that
-// is newer than the running version, if any. One check at a time.
+// Reads the update feed on a thread of its own and reports, on the thread that made it, what the feed says to
+// the running version. One check at a time; each ends within timeoutMs, however slowly the feed arrives.
 class UpdateChecker : public QObject {
     Q_OBJECT
 public:
     static constexpr int timeoutMs = 30000;
     static constexpr qint64 maxFeedBytes = 1 << 20;
 
-    UpdateChecker(QUrl feed, QString currentVersion, QObject* parent = nullptr);
+    UpdateChecker(QUrl feed, QString currentVersion, QObject* parent = nullptr, int timeout = timeoutMs);
     ~UpdateChecker() override;
 
     const QUrl& feed() const { return m_feed; }
@@ -27,13 +25,16 @@ public:
     bool check();
 
 signals:
-    void finished(const std::optional<UpdateRelease>& newer);
+    // A network error, a status other than 200, a feed above maxFeedBytes, one that ran out of time or
+    // moved to an address it may not be read from, or a document that is no feed: `failed`.
+    void finished(const UpdateOffer& offer);
 
 private:
-    void deliver(const std::optional<UpdateRelease>& newer);
+    void deliver(const UpdateOffer& offer);
 
     QUrl m_feed;
     QString m_currentVersion;
+    int m_timeoutMs;
     QThread* m_thread;
     QObject* m_worker;
     bool m_checking = false;

@@ -25,8 +25,10 @@ QVersionNumber UpdateFeed::parseVersion(const QString& text)
     return QVersionNumber::fromString(trimmed);
 }
 
-std::optional<UpdateRelease> UpdateFeed::newestRelease(const QByteArray& document)
+std::optional<UpdateRelease> UpdateFeed::newestRelease(const QByteArray& document, bool* readable)
 {
+    if (readable)
+        *readable = false;
     QXmlStreamReader xml(document);
     std::optional<UpdateRelease> newest;
     bool sawRss = false;
@@ -61,18 +63,21 @@ std::optional<UpdateRelease> UpdateFeed::newestRelease(const QByteArray& documen
         }
     }
     // A document cut short or not well-formed offers nothing, whatever it held before the fault.
-    if (xml.hasError())
+    if (xml.hasError() || !sawRss)
         return std::nullopt;
+    if (readable)
+        *readable = true;
     return newest;
 }
 
-std::optional<UpdateRelease> UpdateFeed::offer(const QByteArray& document, const QString& currentVersion)
+UpdateOffer UpdateFeed::offer(const QByteArray& document, const QString& currentVersion)
 {
     const QVersionNumber current = parseVersion(currentVersion);
-    if (current.isNull())
-        return std::nullopt;
-    std::optional<UpdateRelease> newest = newestRelease(document);
+    bool readable = false;
+    std::optional<UpdateRelease> newest = newestRelease(document, &readable);
+    if (current.isNull() || !readable)
+        return {};
     if (!newest || newest->version <= current)
-        return std::nullopt;
-    return newest;
+        return {UpdateOffer::Kind::upToDate, std::nullopt};
+    return {UpdateOffer::Kind::newer, std::move(newest)};
 }

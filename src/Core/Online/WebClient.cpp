@@ -6,7 +6,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -18,17 +17,30 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
            error == QNetworkReply::ProtocolFailure;
 }
-
-void deliver(QObject* context, WebClient::Done done, WebReply reply)
-{
-    QMetaObject::invokeMethod(
-        context, [done = std::move(done), reply = std::move(reply)] { done(reply); }, Qt::QueuedConnection);
-}
 } // namespace
+
+// Carries one reply to the caller: its signal reaches the caller's context through a queued connection that
+// has the context as receiver. Qt breaks that connection, and drops a call already posted, when the context
+// is destroyed, on the context's own thread; so a context that goes while its reply arrives is never touched,
+// and nothing on the client's thread ever looks at it.
+class WebClient::Courier final : public QObject {
+    Q_OBJECT
+public:
+    Courier(QObject* context, Done done)
+    {
+        QObject::connect(
+            this, &Courier::arrived, context, [done = std::move(done)](const WebReply& reply) { done(reply); },
+            Qt::QueuedConnection);
+    }
+
+signals:
+    void arrived(const WebReply& reply);
+};
 
 class WebClient::Worker final : public QObject {
 public:
-    void start(const QUrl& url, const WebRequest& request, QPointer<QObject> context, Done done)
+    // Takes the courier, which was moved to this thread.
+    void start(const QUrl& url, const WebRequest& request, Courier* courier)
     {
         if (!m_network)
             m_network = new QNetworkAccessManager(this);
@@ -36,8 +48,8 @@ public:
         QNetworkRequest http(url);
         // A redirect is an answer like any other: following it could carry the token elsewhere.
         http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        if (!request.bearerToken.isEmpty())
-            http.setRawHeader("Authorization", "Bearer " + request.bearerToken.toUtf8());
+        if (request.bearerToken)
+            http.setRawHeader("Authorization", "Bearer " + request.bearerToken->toUtf8());
         QByteArray body;
         if (request.body) {
             http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -45,6 +57,7 @@ public:
         }
         QNetworkReply* reply = request.body ? m_network->sendCustomRequest(http, request.method, body)
                                             : m_network->sendCustomRequest(http, request.method);
+        courier->setParent(reply);
 
         // The whole exchange has the time-out, not each pause in it: a server that trickles is cut off too.
         auto* timer = new QTimer(reply);
@@ -66,7 +79,7 @@ public:
                 reply->abort();
         });
 
-        QObject::connect(reply, &QNetworkReply::finished, this, [reply, context, done = std::move(done)] {
+        QObject::connect(reply, &QNetworkReply::finished, this, [reply, courier] {
             reply->deleteLater();
             WebReply result;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -79,8 +92,7 @@ public:
             } else {
                 result.outcome = WebReply::Outcome::network;
             }
-            if (context)
-                deliver(context.data(), done, std::move(result));
+            emit courier->arrived(result);
         });
     }
 
@@ -113,17 +125,19 @@ WebClient& WebClient::shared()
 
 void WebClient::send(const WebRequest& request, QObject* context, Done done)
 {
-    if (!m_origin.usable()) {
+    auto* courier = new Courier(context, std::move(done));
+    if (!m_origin.usable() || (request.bearerToken && request.bearerToken->isEmpty())) {
         WebReply refused;
         refused.outcome = WebReply::Outcome::refused;
-        deliver(context, std::move(done), std::move(refused));
+        emit courier->arrived(refused);
+        delete courier;
         return;
     }
     const QUrl url = m_origin.endpoint(request.path);
+    courier->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, url, request, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            worker->start(url, request, context, std::move(done));
-        },
+        m_worker, [worker = m_worker, url, request, courier] { worker->start(url, request, courier); },
         Qt::QueuedConnection);
 }
+
+#include "WebClient.moc"

@@ -34,10 +34,12 @@ public:
     const ServiceOrigin& origin() const { return m_origin; }
 
     // Sends the request; `done` runs once on `context`'s thread (queued, never inside this call), unless
-    // `context` is gone by then. A refused origin answers `refused` without touching the network.
+    // `context` is gone by then. A refused origin, or a bearer request without a token, answers `refused`
+    // without touching the network.
     void send(const WebRequest& request, QObject* context, Done done);
 
 private:
+    class Courier;
     class Worker;
 
     ServiceOrigin m_origin;

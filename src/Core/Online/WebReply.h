@@ -12,7 +12,7 @@ struct WebReply {
         http,         // any other status
         network,      // no HTTP answer: connection refused or broken, TLS failure, ...
         timedOut,     // no whole answer within the request's time-out
-        refused,      // not sent: the origin is not one we send to
+        refused,      // not sent: the origin is not one we send to, or a bearer request has no token
     };
 
     Outcome outcome = Outcome::network;

@@ -12,7 +12,9 @@ struct WebRequest {
     QString path; // absolute, e.g. "/api/improve"
     // Sent as compact JSON with "Content-Type: application/json"; none sends no body.
     std::optional<QJsonObject> body;
-    // Sent as "Authorization: Bearer <token>" when not empty.
-    QString bearerToken;
+    // None: no "Authorization" header. A value makes this a bearer request, sent with "Authorization: Bearer
+    // <token>"; one whose token is empty is not sent at all (it answers `refused`), so no request meant for an
+    // account ever goes out anonymously.
+    std::optional<QString> bearerToken;
     int timeoutMs = 60000;
 };

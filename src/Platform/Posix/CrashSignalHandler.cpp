@@ -111,8 +111,8 @@ private:
     std::size_t m_size = 0;
 };
 
-// "<folder>/<time>-<pid><suffix>", built with no formatting call.
-void recordPath(char* out, std::size_t capacity, std::uint64_t time, std::uint64_t pid, const char* suffix)
+// "<time>-<pid><suffix>", built with no formatting call.
+void recordName(char* out, std::size_t capacity, std::uint64_t time, std::uint64_t pid, const char* suffix)
 {
     std::size_t n = 0;
     auto put = [&](char c) {
@@ -129,9 +129,6 @@ void recordPath(char* out, std::size_t capacity, std::uint64_t time, std::uint64
         while (k)
             put(digits[--k]);
     };
-    for (const char c : g_state->folder)
-        put(c);
-    put('/');
     putNumber(time);
     put('-');
     putNumber(pid);
@@ -195,15 +192,21 @@ void writeRecord(int number, void* context)
     ::clock_gettime(CLOCK_REALTIME, &now);
     const auto time = static_cast<std::uint64_t>(now.tv_sec);
     const auto pid = static_cast<std::uint64_t>(::getpid());
-    char part[4096];
-    char done[4096];
-    recordPath(part, sizeof part, time, pid, ".part");
-    recordPath(done, sizeof done, time, pid, ".crash");
+    char part[64];
+    char done[64];
+    recordName(part, sizeof part, time, pid, ".part");
+    recordName(done, sizeof done, time, pid, ".crash");
 
     ::mkdir(g_state->folder.c_str(), 0700);
-    const int fd = ::open(part, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Neither the folder nor the record is followed when it is a symbolic link.
+    const int dir = ::open(g_state->folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
         return;
+    const int fd = ::openat(dir, part, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::close(dir);
+        return;
+    }
     RecordWriter out(fd);
     out.text(g_state->head);
     out.literal("\"time\":");
@@ -222,9 +225,10 @@ void writeRecord(int number, void* context)
     const bool written = out.flush();
     ::close(fd);
     if (written)
-        ::rename(part, done);
+        ::renameat(dir, part, dir, done);
     else
-        ::unlink(part);
+        ::unlinkat(dir, part, 0);
+    ::close(dir);
 }
 
 void onCrash(int number, siginfo_t*, void* context)

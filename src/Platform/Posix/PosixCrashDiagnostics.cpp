@@ -49,7 +49,12 @@ PosixCrashDiagnostics::~PosixCrashDiagnostics()
 
 bool PosixCrashDiagnostics::installHandler(const QString& folder)
 {
-    Paths::makePrivateDir(folder);
+    // A link would have records written into, and deleted from, a folder that is not ours.
+    QString reason;
+    if (!Paths::makeOwnPrivateDir(folder, &reason)) {
+        SystemLog::write(QStringLiteral("Tovanelle: crashes are not recorded: ") + reason);
+        return false;
+    }
     const QString os = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() +
                        QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(')');
     return CrashSignalHandler::install(QFile::encodeName(folder).toStdString(), os.toStdString(),
@@ -66,6 +71,13 @@ void PosixCrashDiagnostics::deliver(Subscriber* subscriber)
     // The subscriber comes late in launching: name the plugins loaded since the handler was installed too.
     CrashSignalHandler::refreshModules();
     const std::lock_guard lock(m_mutex);
+    if (!QFileInfo::exists(m_folder))
+        return;
+    QString reason;
+    if (!Paths::isOwnDir(m_folder, &reason)) {
+        SystemLog::write(QStringLiteral("Tovanelle: crash records are not read: ") + reason);
+        return;
+    }
     const QDir folder(m_folder);
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSeconds);
     for (const QFileInfo& part : folder.entryInfoList({QStringLiteral("*.part")}, QDir::Files))

@@ -61,6 +61,9 @@ public:
                 return finish({});
             m_buffer.append(chunk, n);
             if (const qsizetype end = m_buffer.indexOf('\n'); end >= 0) {
+                // Whatever else came in the same read, a line is taken only up to the limit.
+                if (end > kMaxLine)
+                    return finish({});
                 static constexpr char ok[] = "ok\n";
                 // A few bytes into an empty socket buffer: never blocks, and a peer gone meanwhile is no signal.
                 ::send(m_fd, ok, sizeof(ok) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -19,6 +19,7 @@ class InstanceServer : public QObject {
 public:
     static constexpr int kMaxConnections = 16;
     static constexpr int kDeadlineMs = 1000;
+    // The longest line taken, without its line feed.
     static constexpr qsizetype kMaxLine = 64 * 1024;
     // How long accepting pauses when no descriptor is left.
     static constexpr int kResumeMs = 100;

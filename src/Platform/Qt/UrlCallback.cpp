@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <optional>
 
@@ -23,7 +24,11 @@ std::optional<uid_t> peerUid(const QLocalSocket& socket)
         return std::nullopt;
     return cred.uid;
 }
+// Between tries while the running instance has no connection to spare.
+constexpr int kRetryPauseMs = 50;
 } // namespace
+
+const qsizetype UrlCallback::kMaxUrlBytes = InstanceServer::kMaxLine;
 
 UrlCallback::UrlCallback(Scheduler& scheduler, QString socketPath, QObject* parent)
     : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : socketPath),
@@ -75,23 +80,46 @@ UrlCallback::Listen UrlCallback::refuse(QString reason)
     return Listen::refused;
 }
 
-bool UrlCallback::forward(const QString& url, int timeoutMs) const
+UrlCallback::HandOver UrlCallback::forward(const QString& url, int timeoutMs) const
+{
+    QString text = url;
+    text.remove(QLatin1Char('\n'));
+    const QByteArray line = text.toUtf8();
+    // Cut short, a sign-in callback would lose its state or code; the instance would drop it whole.
+    if (line.size() > kMaxUrlBytes)
+        return HandOver::tooLong;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        switch (tryForward(line, deadline)) {
+        case Attempt::taken:
+            return HandOver::handedOver;
+        case Attempt::wrongPeer:
+            return HandOver::noAnswer;
+        case Attempt::again:
+            break;
+        }
+        if (deadline.hasExpired())
+            return HandOver::noAnswer;
+        QThread::msleep(ulong(qMin<qint64>(kRetryPauseMs, deadline.remainingTime())));
+    }
+}
+
+UrlCallback::Attempt UrlCallback::tryForward(const QByteArray& line, const QDeadlineTimer& deadline) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return Attempt::again;
     // A sign-in callback's code goes to no one but this user.
     if (peerUid(socket) != getuid())
-        return false;
-    QString line = url;
-    line.remove(QLatin1Char('\n'));
-    socket.write(line.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return Attempt::wrongPeer;
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return Attempt::again;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        // Closed unread: every connection the instance can take was busy.
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return Attempt::again;
     }
-    return socket.readLine().trimmed() == "ok";
+    return socket.readLine().trimmed() == "ok" ? Attempt::taken : Attempt::again;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +18,17 @@ public:
         anotherInstance, // one of this user answers on the socket: hand over to it
         refused,         // the socket cannot be ours safely (see refusal())
     };
+    enum class HandOver {
+        handedOver, // the running instance took the URL
+        tooLong,    // longer than the running instance takes (kMaxUrlBytes); nothing was sent
+        noAnswer,   // no instance of this user took it in time
+    };
+
+    // The longest URL, in UTF-8 bytes, that the running instance takes.
+    static const qsizetype kMaxUrlBytes;
+    // How long a hand-over keeps trying: the running instance closes the connections over its limit at
+    // once and frees the others within a second.
+    static constexpr int kHandOverMs = 5000;
 
     // socketPath defaults to $XDG_RUNTIME_DIR/<bundle id>/instance.sock (its folder 0700). The listening
     // server's deadlines run on scheduler.
@@ -29,14 +41,17 @@ public:
     Listen listen();
     // Why listen() refused: which folder or socket, and what is wrong with it.
     QString refusal() const { return m_refusal; }
-    // Sends the URL (may be empty: just "are you there") to the running instance; true when it took it.
-    bool forward(const QString& url, int timeoutMs = 2000) const;
+    // Sends the URL (may be empty: just "are you there") to the running instance, trying again while it
+    // closes the connection unanswered, until it takes it or timeoutMs have passed.
+    HandOver forward(const QString& url, int timeoutMs = kHandOverMs) const;
 
 signals:
     void urlReceived(const QString& url);
 
 private:
+    enum class Attempt { taken, again, wrongPeer };
     Listen refuse(QString reason);
+    Attempt tryForward(const QByteArray& line, const QDeadlineTimer& deadline) const;
 
     QString m_socketPath;
     bool m_inRuntimeDir;

@@ -3,8 +3,6 @@
 #include "Platform/KeyMapping.h"
 #include "Platform/X11/X11Connection.h"
 
-#include <QThread>
-
 #include <cstdlib>
 #include <memory>
 
@@ -12,18 +10,34 @@
 
 X11KeyInjector::X11KeyInjector(xcb_connection_t* connection) : m_connection(connection) {}
 
-bool X11KeyInjector::post(const QList<KeyEvent>& events, int pauseMs)
+xcb_connection_t* X11KeyInjector::connection() const
 {
-    xcb_connection_t* c = m_connection ? m_connection : X11Connection::qt();
+    return m_connection ? m_connection : X11Connection::qt();
+}
+
+std::optional<std::uint8_t> X11KeyInjector::keycode(xcb_connection_t* c, quint32 keyCode) const
+{
+    const auto sym = KeyMapping::keysym(keyCode);
+    const QList<xcb_keycode_t> found = sym ? X11Connection::keycodes(c, *sym) : QList<xcb_keycode_t>();
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+bool X11KeyInjector::prepare(const QList<KeyEvent>& events)
+{
+    m_prepared.clear();
+    xcb_connection_t* c = connection();
     if (!X11Connection::hasExtension(c, &xcb_test_id))
         return false;
-    QList<xcb_keycode_t> codes;
+    QHash<quint32, std::uint8_t> codes;
     for (const KeyEvent& event : events) {
-        const auto sym = KeyMapping::keysym(event.keyCode);
-        const QList<xcb_keycode_t> found = sym ? X11Connection::keycodes(c, *sym) : QList<xcb_keycode_t>();
-        if (found.isEmpty())
+        if (codes.contains(event.keyCode))
+            continue;
+        const auto code = keycode(c, event.keyCode);
+        if (!code)
             return false;
-        codes.append(found.first());
+        codes.insert(event.keyCode, *code);
     }
 
     // A modifier the user still holds (Shift of the hot key, Alt of Option-Return) would join the
@@ -37,12 +51,23 @@ bool X11KeyInjector::post(const QList<KeyEvent>& events, int pauseMs)
             if (keymap->keys[code / 8] & (1u << (code % 8)))
                 xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         }
-    }
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        xcb_test_fake_input(c, events.at(i).down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes.at(i), XCB_CURRENT_TIME,
-                            XCB_WINDOW_NONE, 0, 0, 0);
         xcb_flush(c);
-        QThread::usleep(qulonglong(pauseMs) * 1000);
     }
+    m_prepared = std::move(codes);
+    return true;
+}
+
+bool X11KeyInjector::post(const KeyEvent& event)
+{
+    xcb_connection_t* c = connection();
+    if (!X11Connection::hasExtension(c, &xcb_test_id))
+        return false;
+    auto code =
+        m_prepared.contains(event.keyCode) ? std::optional(m_prepared.value(event.keyCode)) : keycode(c, event.keyCode);
+    if (!code)
+        return false;
+    xcb_test_fake_input(c, event.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                        0);
+    xcb_flush(c);
     return true;
 }

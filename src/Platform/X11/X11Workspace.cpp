@@ -132,3 +132,21 @@ bool X11Workspace::activate(quint32 window)
     xcb_flush(c);
     return true;
 }
+
+std::optional<QRect> X11Workspace::frameOf(quint32 window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // A window that was just hidden still tells where it was: the palette, closed a moment before the
+    // window manager hands the focus back, is where its toast belongs.
+    const auto geometry = xcb_get_geometry(c, window);
+    const auto origin = xcb_translate_coordinates(c, window, X11Connection::rootWindow(c), 0, 0);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(xcb_get_geometry_reply(c, geometry, nullptr),
+                                                                         &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> position(
+        xcb_translate_coordinates_reply(c, origin, nullptr), &std::free);
+    if (!size || !position)
+        return std::nullopt;
+    return QRect(position->dst_x, position->dst_y, size->width, size->height);
+}

@@ -16,6 +16,7 @@ public:
     std::optional<RunningApp> frontmostApplication() override;
     std::optional<quint32> activeWindow() override;
     bool activate(quint32 window) override;
+    std::optional<QRect> frameOf(quint32 window) override;
 
     // The application of one top-level window. Identity: the desktop entry ID, else the WM_CLASS class,
     // else the executable's name; name: the entry's Name in the interface locale, else the WM_CLASS

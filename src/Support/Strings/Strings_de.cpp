@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Alles, was du kopierst, bleibt auf diesem Mac. Tovanelle sendet keine Daten nach außen."},
     {u"gen.autoUpdate", u"Automatisch nach Updates suchen"},
     {u"gen.autoUpdateSub", u"Automatisch nach neuen Versionen suchen"},
+    {u"gen.updateFailed", u"Es konnte nicht nach Updates gesucht werden. Versuche es später noch einmal."},
     {u"gen.crashReports", u"Absturzberichte senden"},
     {u"gen.crashReportsSub", u"Nur Diagnosedaten – keine persönlichen Daten und nie deine Zwischenablage. Du kannst das jederzeit ausschalten."},
     {u"priv.improve", u"Hilf, Tovanelle zu verbessern"},

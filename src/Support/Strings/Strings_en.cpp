@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Everything you copy stays on this Mac. Tovanelle sends nothing anywhere."},
     {u"gen.autoUpdate", u"Check for updates automatically"},
     {u"gen.autoUpdateSub", u"Automatically check for new versions"},
+    {u"gen.updateFailed", u"Couldn't check for updates. Try again later."},
     {u"gen.crashReports", u"Send crash reports"},
     {u"gen.crashReportsSub", u"Diagnostics only — no personal data and never your clipboard. You can turn this off anytime."},
     {u"priv.improve", u"Help improve Tovanelle"},

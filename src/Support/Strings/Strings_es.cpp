@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Todo lo que copias se queda en este Mac. Tovanelle no envía nada a ningún sitio."},
     {u"gen.autoUpdate", u"Buscar actualizaciones automáticamente"},
     {u"gen.autoUpdateSub", u"Buscar nuevas versiones automáticamente"},
+    {u"gen.updateFailed", u"No se han podido buscar actualizaciones. Inténtalo de nuevo más tarde."},
     {u"gen.crashReports", u"Enviar informes de fallos"},
     {u"gen.crashReportsSub", u"Solo diagnósticos: ningún dato personal y nunca tu portapapeles. Puedes desactivarlo en cualquier momento."},
     {u"priv.improve", u"Ayudar a mejorar Tovanelle"},

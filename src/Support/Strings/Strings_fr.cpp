@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Tout ce que vous copiez reste sur ce Mac. Tovanelle n’envoie rien nulle part."},
     {u"gen.autoUpdate", u"Rechercher automatiquement les mises à jour"},
     {u"gen.autoUpdateSub", u"Rechercher automatiquement les nouvelles versions"},
+    {u"gen.updateFailed", u"Impossible de rechercher des mises à jour. Réessayez plus tard."},
     {u"gen.crashReports", u"Envoyer les rapports de plantage"},
     {u"gen.crashReportsSub", u"Diagnostics uniquement — aucune donnée personnelle et jamais votre presse-papiers. Vous pouvez désactiver cette option à tout moment."},
     {u"priv.improve", u"Aider à améliorer Tovanelle"},

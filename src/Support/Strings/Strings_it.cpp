@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Tutto ciò che copi resta su questo Mac. Tovanelle non invia nulla da nessuna parte."},
     {u"gen.autoUpdate", u"Controlla automaticamente gli aggiornamenti"},
     {u"gen.autoUpdateSub", u"Cerca automaticamente nuove versioni"},
+    {u"gen.updateFailed", u"Impossibile controllare gli aggiornamenti. Riprova più tardi."},
     {u"gen.crashReports", u"Invia rapporti sugli arresti anomali"},
     {u"gen.crashReportsSub", u"Solo dati diagnostici — nessun dato personale e mai i tuoi appunti. Puoi disattivarlo in qualsiasi momento."},
     {u"priv.improve", u"Aiuta a migliorare Tovanelle"},

@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"コピーしたものはすべてこの Mac に残ります。Tovanelle はどこにも何も送信しません。"},
     {u"gen.autoUpdate", u"アップデートを自動的に確認"},
     {u"gen.autoUpdateSub", u"新しいバージョンを自動的に確認します"},
+    {u"gen.updateFailed", u"アップデートを確認できませんでした。後でもう一度お試しください。"},
     {u"gen.crashReports", u"クラッシュレポートを送信"},
     {u"gen.crashReportsSub", u"診断情報のみ — 個人データやクリップボードの内容は一切含まれません。いつでもオフにできます。"},
     {u"priv.improve", u"Tovanelle の改善に協力"},

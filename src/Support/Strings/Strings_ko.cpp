@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"복사한 모든 내용은 이 Mac에만 남습니다. Tovanelle는 아무것도 외부로 보내지 않습니다."},
     {u"gen.autoUpdate", u"자동으로 업데이트 확인"},
     {u"gen.autoUpdateSub", u"새 버전을 자동으로 확인합니다"},
+    {u"gen.updateFailed", u"업데이트를 확인할 수 없습니다. 나중에 다시 시도하세요."},
     {u"gen.crashReports", u"충돌 보고서 보내기"},
     {u"gen.crashReportsSub", u"진단 정보만 전송 — 개인 데이터나 클립보드 내용은 절대 포함되지 않습니다. 언제든지 끌 수 있습니다."},
     {u"priv.improve", u"Tovanelle 개선에 참여"},

@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Alles wat je kopieert, blijft op deze Mac. Tovanelle verstuurt nergens iets heen."},
     {u"gen.autoUpdate", u"Automatisch naar updates zoeken"},
     {u"gen.autoUpdateSub", u"Automatisch naar nieuwe versies zoeken"},
+    {u"gen.updateFailed", u"Kan niet naar updates zoeken. Probeer het later opnieuw."},
     {u"gen.crashReports", u"Crashrapporten versturen"},
     {u"gen.crashReportsSub", u"Alleen diagnostische gegevens — geen persoonlijke gegevens en nooit je klembord. Je kunt dit op elk moment uitschakelen."},
     {u"priv.improve", u"Help Tovanelle te verbeteren"},

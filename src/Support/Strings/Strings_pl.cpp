@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Wszystko, co kopiujesz, zostaje na tym Macu. Tovanelle niczego nigdzie nie wysyła."},
     {u"gen.autoUpdate", u"Automatycznie sprawdzaj uaktualnienia"},
     {u"gen.autoUpdateSub", u"Automatycznie sprawdzaj dostępność nowych wersji"},
+    {u"gen.updateFailed", u"Nie można sprawdzić uaktualnień. Spróbuj ponownie później."},
     {u"gen.crashReports", u"Wysyłaj raporty o awariach"},
     {u"gen.crashReportsSub", u"Tylko dane diagnostyczne — bez danych osobowych i nigdy zawartość schowka. Możesz to w każdej chwili wyłączyć."},
     {u"priv.improve", u"Pomóż ulepszać Tovanelle"},

@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Tudo o que você copia fica neste Mac. O Tovanelle não envia nada para lugar nenhum."},
     {u"gen.autoUpdate", u"Verificar atualizações automaticamente"},
     {u"gen.autoUpdateSub", u"Verifica automaticamente se há novas versões"},
+    {u"gen.updateFailed", u"Não foi possível verificar atualizações. Tente novamente mais tarde."},
     {u"gen.crashReports", u"Enviar relatórios de falhas"},
     {u"gen.crashReportsSub", u"Apenas diagnósticos — nenhum dado pessoal e nunca a sua área de transferência. Você pode desativar isso a qualquer momento."},
     {u"priv.improve", u"Ajude a melhorar o Tovanelle"},

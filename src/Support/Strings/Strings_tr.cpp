@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"Kopyaladığınız her şey bu Mac’te kalır. Tovanelle hiçbir yere hiçbir şey göndermez."},
     {u"gen.autoUpdate", u"Güncellemeleri otomatik olarak denetle"},
     {u"gen.autoUpdateSub", u"Yeni sürümleri otomatik olarak denetler"},
+    {u"gen.updateFailed", u"Güncellemeler denetlenemedi. Daha sonra yeniden deneyin."},
     {u"gen.crashReports", u"Çökme raporlarını gönder"},
     {u"gen.crashReportsSub", u"Yalnızca tanılama bilgileri — kişisel veri yok ve panonuz asla gönderilmez. Bunu istediğiniz zaman kapatabilirsiniz."},
     {u"priv.improve", u"Tovanelle’in geliştirilmesine yardım edin"},

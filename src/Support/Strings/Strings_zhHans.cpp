@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"你复制的所有内容都保留在这台 Mac 上。Tovanelle 不会向任何地方发送任何内容。"},
     {u"gen.autoUpdate", u"自动检查更新"},
     {u"gen.autoUpdateSub", u"自动检查新版本"},
+    {u"gen.updateFailed", u"无法检查更新。请稍后再试。"},
     {u"gen.crashReports", u"发送崩溃报告"},
     {u"gen.crashReportsSub", u"仅包含诊断信息——不含个人数据，也绝不包含你的剪贴板内容。你可以随时关闭此选项。"},
     {u"priv.improve", u"帮助改进 Tovanelle"},

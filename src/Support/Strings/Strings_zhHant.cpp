@@ -49,6 +49,7 @@ constexpr Strings::Entry entries[] = {
     {u"gen.footer", u"你拷貝的所有內容都保留在這台 Mac 上。Tovanelle 不會將任何內容傳送到任何地方。"},
     {u"gen.autoUpdate", u"自動檢查更新"},
     {u"gen.autoUpdateSub", u"自動檢查新版本"},
+    {u"gen.updateFailed", u"無法檢查更新。請稍後再試。"},
     {u"gen.crashReports", u"傳送當機報告"},
     {u"gen.crashReportsSub", u"僅含診斷資訊——不含個人資料，也絕不包含你的剪貼簿內容。你可以隨時關閉此選項。"},
     {u"priv.improve", u"協助改善 Tovanelle"},

@@ -117,6 +117,9 @@ void OnboardingWindowController::show(bool startAtPermissions)
                                  string("onb.skipPerm"), string("common.back")};
             },
             completion, completion, {}));
+        // An open page speaks the new language at once, as every other window does.
+        OnboardingKitController* kit = m_kit.get();
+        QObject::connect(&m_l10n, &L10n::languageChanged, kit, [kit] { kit->redraw(); });
     }
     m_kit->show(startAtPermissions);
 }
@@ -172,12 +175,25 @@ QList<OKStep> OnboardingWindowController::makeSteps() const
         auto* column = new QVBoxLayout(switches);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
+        // Each switch follows its setting both ways: the about pane or a synchronised value may change it
+        // while the page is open.
+        const auto observe = [&settings](const QString& key) {
+            return [&settings, key](QObject* context, std::function<void()> changed) {
+                QObject::connect(&settings, &AppSettings::changed, context,
+                                 [key, changed = std::move(changed)](const QString& which) {
+                                     if (which == key)
+                                         changed();
+                                 });
+            };
+        };
         column->addWidget(new OKConsentRow(text("onb.improveTitle"), text("onb.improveBody"),
                                            {[&settings] { return settings.improveDataSharing(); },
-                                            [&settings](bool on) { settings.setImproveDataSharing(on); }}));
+                                            [&settings](bool on) { settings.setImproveDataSharing(on); },
+                                            observe(QStringLiteral("improveDataSharing"))}));
         column->addWidget(new OKConsentRow(text("onb.crashTitle"), text("onb.crashBody"),
                                            {[&settings] { return settings.crashReportingEnabled(); },
-                                            [&settings](bool on) { settings.setCrashReportingEnabled(on); }}));
+                                            [&settings](bool on) { settings.setCrashReportingEnabled(on); },
+                                            observe(QStringLiteral("crashReportingEnabled"))}));
         return QList<QWidget*>{new OKReadyHeader(text("onb.readyTitle"), std::nullopt), switches};
     });
 

@@ -69,7 +69,7 @@ void HUDToast::show(const QString& text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
 
-    window->setGeometry(placement(MainScreen::visibleFrame(), view->sizeHint()));
+    window->setGeometry(placement(MainScreen::focusedVisibleFrame(), view->sizeHint()));
     window->setWindowOpacity(0.0);
     window->show();
     fade(window, 1.0, kFadeInMs);

@@ -132,7 +132,7 @@ void PaletteController::show(const QString& trigger)
     m_model->setFilter(PaletteModel::Filter::all());
     m_model->setFocusRequestID(m_model->focusRequestID() + 1);
 
-    const auto frame = m_deps.visibleFrame ? m_deps.visibleFrame() : MainScreen::visibleFrame();
+    const auto frame = m_deps.visibleFrame ? m_deps.visibleFrame() : MainScreen::focusedVisibleFrame(&m_deps.workspace);
     if (frame)
         panel.setGeometry(placement(*frame));
 
@@ -325,18 +325,16 @@ void PaletteController::confirm(const ClipItem& item, bool copyOverride, bool pl
     const bool plain = plainOverride != m_deps.settings.alwaysPlainText();
     const bool copy = copyOverride != m_deps.settings.copyInsteadOfPaste();
 
-    // Where the pick came from in the palette; a pick from elsewhere has no position.
+    // Where the entry stands in the palette's list. The model keeps its last list and query while the
+    // palette is closed, so a pick from the menu or the companion reports what the last opening left.
     int index = -1;
-    bool viaSearch = false;
-    if (isVisible()) {
-        const auto& visible = m_model->visible();
-        for (qsizetype i = 0; i < visible.size(); ++i)
-            if (visible[i].id == item.id) {
-                index = int(i);
-                break;
-            }
-        viaSearch = !m_model->query().isEmpty();
-    }
+    const auto& visible = m_model->visible();
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        if (visible[i].id == item.id) {
+            index = int(i);
+            break;
+        }
+    const bool viaSearch = !m_model->query().isEmpty();
 
     close();
 

@@ -46,7 +46,8 @@ public:
         std::function<void(const ClipItem& item, bool plainText)> copy;
         // A uniform draw from 0 to 9; empty: the system's secure generator.
         std::function<int()> drawSample;
-        // The visible frame of the screen the palette opens on; empty: the main screen's. None: no screen.
+        // The visible frame of the screen the palette opens on; empty: the screen that holds the keyboard
+        // focus (MainScreen::focusedVisibleFrame). None: no screen.
         std::function<std::optional<QRect>()> visibleFrame;
         // Builds the panel's content over the model, once; empty: the panel stays bare.
         std::function<QWidget*(PaletteModel& model)> makeContent;

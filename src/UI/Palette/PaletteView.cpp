@@ -15,6 +15,7 @@
 #include "UI/Controls/Style.h"
 #include "UI/Controls/Symbols.h"
 #include "UI/Controls/VisualEffectView.h"
+#include "UI/Controls/WindowOutline.h"
 #include "UI/Palette/ClipKindStyle.h"
 #include "UI/Palette/PaletteChip.h"
 #include "UI/Palette/PaletteEmptyState.h"
@@ -169,7 +170,12 @@ PaletteView::PaletteView(PaletteModel& model, L10n& l10n, AppSettings& settings,
         scrollToSelection();
     });
     connect(&m_model, &PaletteModel::nowChanged, this, [this] { m_list->viewport()->update(); });
-    connect(&m_model, &PaletteModel::focusRequestIDChanged, this, &PaletteView::requestFocus);
+    // A new focus request is a new opening. It shows the selected row even when the selection stayed while
+    // the list moved under it (the last pick, moved to the top, is the first entry again).
+    connect(&m_model, &PaletteModel::focusRequestIDChanged, this, [this] {
+        requestFocus();
+        scrollToSelection();
+    });
     connect(&m_store, &HistoryStore::itemsChanged, this, [this] {
         updateChips();
         updateContent();
@@ -443,13 +449,7 @@ void PaletteView::resizeEvent(QResizeEvent* event)
 
 void PaletteView::clipWindow()
 {
-    // Without a compositing manager the see-through corners of a window show black; the window's own
-    // outline keeps them out whether or not one runs.
-    QWidget* host = window();
-    if (host == this || host->size() != size())
-        return;
-    const QPainterPath outline = BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect()));
-    host->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    WindowOutline::cut(*this, BottomRoundedShape{cornerRadius, cornerRadius}.path(QRectF(rect())));
 }
 
 void PaletteView::applyAppearance()

@@ -121,12 +121,14 @@ protected:
         const int top = mid - (nameMetrics.height() + pathMetrics.height()) / 2;
         painter.setFont(nameFont());
         painter.setPen(Style::primary(dark));
-        painter.drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         nameMetrics.elidedText(ClipItem::lastPathComponent(m_path), Qt::ElideRight, width));
+        painter.drawText(
+            QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            nameMetrics.elidedText(ClipItem::pathLine(ClipItem::lastPathComponent(m_path)), Qt::ElideRight, width));
         painter.setFont(pathFont());
         painter.setPen(Style::tertiaryLabel(dark));
         painter.drawText(QRect(left, top + nameMetrics.height(), width, pathMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(m_path, Qt::ElideMiddle, width));
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         pathMetrics.elidedText(ClipItem::pathLine(m_path), Qt::ElideMiddle, width));
     }
 
 private:
@@ -238,7 +240,8 @@ QString PreviewPane::previewText(const ClipItem& item)
 {
     const QString text = item.inlineText();
     const QString shown = Graphemes::left(text, textLimit);
-    if (shown.size() < text.size() || item.hasTextBlob)
+    // A text kept in its own file shows its inline part as it is; only a cut says so.
+    if (shown.size() < text.size())
         return shown + QStringLiteral(" …");
     return shown;
 }

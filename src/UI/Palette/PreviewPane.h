@@ -30,8 +30,8 @@ public:
     // Draws every text again in the current interface language.
     void retranslate();
 
-    // The text shown for a text or link entry: whole up to textLimit characters, else cut there. A text that
-    // is cut, or whose whole text lies in its own file, ends with " …".
+    // The text shown for a text or link entry: its inline text, whole up to textLimit characters, else cut
+    // there and ended with " …". A text kept in its own file shows its inline part without the suffix.
     static QString previewText(const ClipItem& item);
     // "1920 × 1080 px" for an image, "%d files" for files, "%d characters" for the others.
     QString sizeInfo(const ClipItem& item) const;

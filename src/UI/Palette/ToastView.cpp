@@ -3,6 +3,7 @@
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/Style.h"
 #include "UI/Controls/VisualEffectView.h"
+#include "UI/Controls/WindowOutline.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -61,6 +62,24 @@ void ToastView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         applyAppearance();
     QWidget::changeEvent(event);
+}
+
+void ToastView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    clipWindow();
+}
+
+void ToastView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    clipWindow();
+}
+
+void ToastView::clipWindow()
+{
+    // Only the capsule shows, also where no compositing manager draws the window's clear corners.
+    WindowOutline::cut(*this, capsule(QRectF(rect())));
 }
 
 void ToastView::applyAppearance()

@@ -18,9 +18,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyAppearance();
+    void clipWindow();
 
     QString m_text;
     QLabel* m_label;

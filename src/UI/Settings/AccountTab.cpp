@@ -1,5 +1,7 @@
 #include "UI/Settings/AccountTab.h"
 
+#include "Support/IsolatedText.h"
+#include "Support/KeyNames.h"
 #include "Support/L10n.h"
 #include "UI/Controls/FooterNote.h"
 #include "UI/Controls/KVPillButton.h"
@@ -44,9 +46,9 @@ void AccountTab::relabel()
     m_signOut->setTitle(m_l10n.string(QStringLiteral("acct.signOut")));
     m_signIn->setTitle(m_l10n.string(QStringLiteral("acct.signIn")));
     m_syncRow->setTitle(m_l10n.string(QStringLiteral("acct.sync")));
-    m_syncRow->setSubtitle(m_l10n.string(QStringLiteral("acct.syncBody")));
+    m_syncRow->setSubtitle(KeyNames::string(m_l10n, QStringLiteral("acct.syncBody")));
     m_signedOutRow->setTitle(m_l10n.string(QStringLiteral("acct.signedOutTitle")));
-    m_signedOutRow->setSubtitle(m_l10n.string(QStringLiteral("acct.signedOutBody")));
+    m_signedOutRow->setSubtitle(KeyNames::string(m_l10n, QStringLiteral("acct.signedOutBody")));
     m_footer->setText(m_l10n.string(QStringLiteral("acct.footer")));
     sync();
 }
@@ -60,7 +62,9 @@ void AccountTab::sync()
     m_syncRow->setVisible(state.signedIn);
     m_signedOutRow->setVisible(!state.signedIn);
     if (state.signedIn)
-        m_accountRow->setTitle(state.email.isEmpty() ? m_l10n.string(QStringLiteral("acct.signedIn")) : state.email);
+        // The address is the service's text: shown as it is stored, in the order it is stored.
+        m_accountRow->setTitle(state.email.isEmpty() ? m_l10n.string(QStringLiteral("acct.signedIn"))
+                                                     : IsolatedText::of(state.email));
     if (m_account)
         m_sync->setValue(m_account->syncEnabled());
 }

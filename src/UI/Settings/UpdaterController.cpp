@@ -7,6 +7,7 @@
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "Support/Placeholders.h"
+#include "UI/Controls/WholeTitle.h"
 
 #include <QMessageBox>
 
@@ -83,20 +84,29 @@ void UpdaterController::start(bool userInitiated)
     if (m_checker->isChecking())
         return;
     m_defaults.setDate(lastCheckKey, m_clock.now());
+    // Refused: a feed address that may not be read.
     if (!m_checker->check())
-        finish(std::nullopt);
+        finish(UpdateOffer{});
 }
 
-void UpdaterController::finish(const std::optional<UpdateRelease>& newer)
+void UpdaterController::finish(const UpdateOffer& offer)
 {
     const bool userInitiated = std::exchange(m_userInitiated, false);
     scheduleAutomaticCheck();
-    emit checkFinished(newer);
-    if (newer) {
-        if (m_presenter.offer(*newer))
-            m_opener.open(newer->page);
-    } else if (userInitiated && m_presenter.upToDate) {
-        m_presenter.upToDate();
+    emit checkFinished(offer);
+    switch (offer.kind) {
+    case UpdateOffer::Kind::newer:
+        if (m_presenter.offer(*offer.release))
+            m_opener.open(offer.release->page);
+        break;
+    case UpdateOffer::Kind::upToDate:
+        if (userInitiated && m_presenter.upToDate)
+            m_presenter.upToDate();
+        break;
+    case UpdateOffer::Kind::failed:
+        if (userInitiated && m_presenter.failed)
+            m_presenter.failed();
+        break;
     }
 }
 
@@ -106,7 +116,7 @@ UpdaterController::Presenter UpdaterController::messageBoxes() const
         QString text = m_l10n.string(QStringLiteral("menu.check_updates"));
         if (text.endsWith(QChar(0x2026)))
             text.chop(1);
-        return text;
+        return text.trimmed();
     };
     const auto version = [this](const QString& number) {
         return AppInfo::productName() + QLatin1Char(' ') +
@@ -123,12 +133,20 @@ UpdaterController::Presenter UpdaterController::messageBoxes() const
         open->setIcon(QIcon());
         cancel->setIcon(QIcon());
         box.setDefaultButton(open);
+        WholeTitle::fit(box);
         box.exec();
         return box.clickedButton() == open;
     };
     presenter.upToDate = [title, version] {
         QMessageBox box(QMessageBox::Information, title(), version(AppInfo::shortVersion()));
         box.addButton(QMessageBox::Ok)->setIcon(QIcon());
+        WholeTitle::fit(box);
+        box.exec();
+    };
+    presenter.failed = [this, title] {
+        QMessageBox box(QMessageBox::Warning, title(), m_l10n.string(QStringLiteral("gen.updateFailed")));
+        box.addButton(QMessageBox::Ok)->setIcon(QIcon());
+        WholeTitle::fit(box);
         box.exec();
     };
     return presenter;

@@ -22,10 +22,11 @@ class UpdaterController : public QObject {
     Q_OBJECT
 public:
     // How the user is told. offer: a newer release; true opens its page. upToDate: after a check the user
-    // asked for that found nothing newer.
+    // asked for that found nothing newer. failed: after a check the user asked for that got no answer.
     struct Presenter {
         std::function<bool(const UpdateRelease& release)> offer;
         std::function<void()> upToDate;
+        std::function<void()> failed;
     };
 
     static constexpr qint64 checkIntervalSeconds = 24 * 3600;
@@ -38,7 +39,8 @@ public:
     // Whether the build names a feed (AppInfo); without one the application makes no updater.
     static bool hasFeed();
 
-    // The check the user asks for (menu item, about pane): it always answers.
+    // The check the user asks for (menu item, about pane): it always answers, once the check that may be
+    // running has ended. Automatic checks say something only when there is a newer release.
     void checkForUpdates();
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool on);
@@ -48,12 +50,12 @@ public:
 
 signals:
     // After each check, with what it found.
-    void checkFinished(const std::optional<UpdateRelease>& newer);
+    void checkFinished(const UpdateOffer& offer);
 
 private:
     void scheduleAutomaticCheck();
     void start(bool userInitiated);
-    void finish(const std::optional<UpdateRelease>& newer);
+    void finish(const UpdateOffer& offer);
     Presenter messageBoxes() const;
 
     UserDefaults& m_defaults;

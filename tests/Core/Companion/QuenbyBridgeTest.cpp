@@ -79,10 +79,28 @@ protected:
                 EXPECT_FALSE(copyOverride);
                 EXPECT_FALSE(plainOverride);
                 confirmed.append(item.id);
+                carried.append(u"paste "_s + ClipItem::idString(item.id));
             },
-            [this](const QString& trigger) { shown.append(trigger); }});
+            [this](const QString& trigger) {
+                shown.append(trigger);
+                carried.append(u"open "_s + trigger);
+            },
+            [this](const QString& line) { systemLog.append(line); }});
         bridge->start();
         return *bridge;
+    }
+
+    // A history of n texts, "entry 0" the newest, and the bridge connected to the companion, whose first state
+    // has come in.
+    QList<ClipItem> startWithEntries(FakeCompanion& companion, int n)
+    {
+        QList<ClipItem> items;
+        for (int i = 0; i < n; ++i)
+            items.append(entry(u"entry %1"_s.arg(i)));
+        writeHistory(items);
+        startBridge();
+        EXPECT_TRUE(companion.waitForLines(1));
+        return items;
     }
 
     // Six seconds on the bridge's clock, then the loop runs so the peer sees what came of it.
@@ -94,13 +112,15 @@ protected:
         }
     }
 
-    // Everything the peer sent before this was handled once the state that a new language brings comes in.
+    // Everything the peer sent before this was handled once the state that a new language brings comes in,
+    // and a command that waited for the loop to come round was carried out after one more turn.
     void sync(FakeCompanion& companion)
     {
         const qsizetype before = companion.lines().size();
         companion.send(
             hostInfo(bridge->hostLanguage().value_or(AppLanguage::en) == AppLanguage::de ? u"fr"_s : u"de"_s));
         ASSERT_TRUE(companion.waitForLines(before + 1));
+        EventLoop::spin(20);
     }
 
     ClipItem image(const QString& text = {}) const
@@ -132,6 +152,8 @@ protected:
     L10n l10n{*m_settings.defaults, [] { return QStringList{u"en"_s}; }};
     QList<QUuid> confirmed;
     QStringList shown;
+    QStringList carried; // both of the above, in order
+    QStringList systemLog;
     std::unique_ptr<QuenbyBridge> bridge;
 };
 
@@ -312,13 +334,9 @@ TEST_F(QuenbyBridgeTest, AfterTheCompanionHangsUpTheNextTickConnectsAgainWithAFu
 
 TEST_F(QuenbyBridgeTest, CommandsPasteByIdentifierOrOpenThePalette)
 {
-    QList<ClipItem> items;
-    for (int i = 0; i < 15; ++i)
-        items.append(entry(u"entry %1"_s.arg(i)));
-    writeHistory(items);
     FakeCompanion companion(socketPath());
-    startBridge();
-    ASSERT_TRUE(companion.waitForLines(1));
+    const QList<ClipItem> items = startWithEntries(companion, 15);
+    ASSERT_EQ(companion.lines().size(), 1);
 
     // Not among the ten sent, still pasted; with the action too, only pasted.
     companion.send(command(u"\"itemId\":\"%1\",\"actionId\":\"openPalette\""_s.arg(ClipItem::idString(items[12].id))));
@@ -456,6 +474,50 @@ TEST_F(QuenbyBridgeTest, EveryCommandIsLoggedFirstWithPeerTextMadeHarmless)
     EXPECT_EQ(logLines(u"quenby command action=forged"_s).size(), 0);
 }
 
+TEST_F(QuenbyBridgeTest, AFloodOfCommandsIsCarriedOutOncePerTurnTheNewestWinning)
+{
+    FakeCompanion companion(socketPath());
+    const QList<ClipItem> items = startWithEntries(companion, 15);
+    ASSERT_EQ(companion.lines().size(), 1);
+
+    const auto paste = [&](int i) { return command(u"\"itemId\":\"%1\""_s.arg(ClipItem::idString(items[i].id))); };
+    const auto pasted = [&](int i) { return u"paste "_s + ClipItem::idString(items[i].id); };
+    const QByteArray open = command(u"\"actionId\":\"openPalette\""_s);
+    const QByteArray nothing = command(u"\"actionId\":\"somethingElse\""_s);
+    constexpr int kFlood = 300;
+    const struct {
+        const char* what;
+        std::function<QByteArray(int)> line; // the i-th of kFlood lines
+        QString first, last;                 // carried out
+    } cases[] = {
+        {"pastes, the last of another entry", [&](int i) { return i < kFlood - 1 ? paste(i % 3) : paste(14); },
+         pasted(0), pasted(14)},
+        {"openings", [&](int) { return open; }, u"open notch"_s, u"open notch"_s},
+        {"commands that do nothing after the pastes", [&](int i) { return i < kFlood / 2 ? paste(5) : nothing; },
+         pasted(5), pasted(5)},
+        {"a paste, then openings", [&](int i) { return i == 0 ? paste(7) : open; }, pasted(7), u"open notch"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        carried.clear();
+        QByteArray flood;
+        for (int i = 0; i < kFlood; ++i)
+            flood += c.line(i);
+        companion.send(flood);
+        sync(companion);
+
+        // The first at once; after it at most one per read, the newest of those that read brought.
+        ASSERT_FALSE(carried.isEmpty());
+        EXPECT_EQ(carried.first(), c.first);
+        EXPECT_EQ(carried.last(), c.last);
+        EXPECT_GE(carried.size(), c.first == c.last ? 1 : 2);
+        EXPECT_LE(carried.size(), 2 + flood.size() / CompanionConnection::kReadSize)
+            << "a flood carried out one by one";
+    }
+    EXPECT_EQ(logLines(u"quenby command"_s).size(), qsizetype(std::size(cases)) * kFlood) << "every command is logged";
+    EXPECT_TRUE(bridge->isConnected());
+}
+
 TEST_F(QuenbyBridgeTest, NewerStatesReplaceOlderUnsentOnesWhileThePeerReadsNothing)
 {
     FakeCompanion companion(socketPath());
@@ -520,7 +582,12 @@ TEST_F(QuenbyBridgeTest, ASocketPathTooLongForAnAddressIsRefusedNotCut)
     tick(3);
     EXPECT_FALSE(bridge->isConnected());
     EXPECT_EQ(cut103.connections() + cut107.connections(), 0);
-    EXPECT_EQ(logLines(u"quenby refused"_s).size(), 1);
+    ASSERT_EQ(systemLog.size(), 1) << "logged once, not at every tick";
+    EXPECT_EQ(systemLog.first(),
+              u"Tovanelle: the companion's socket is not used: the socket path does not fit a socket address: "_s +
+                  path);
+    // The reason names the user's folders: it stays out of the log that tester mode uploads.
+    EXPECT_EQ(DebugLog::tail(), QString());
 }
 
 TEST_F(QuenbyBridgeTest, ASocketFileOfAnotherUserIsRefusedBeforeAnythingIsSent)
@@ -535,9 +602,10 @@ TEST_F(QuenbyBridgeTest, ASocketFileOfAnotherUserIsRefusedBeforeAnythingIsSent)
     EXPECT_GE(companion.connections(), 1);
     EventLoop::spin(50);
     EXPECT_TRUE(companion.lines().isEmpty());
-    const QStringList refused = logLines(u"quenby refused"_s);
-    ASSERT_EQ(refused.size(), 1) << "logged once, not at every tick";
-    EXPECT_TRUE(refused.first().contains(u"belongs to uid 65534"_s));
+    ASSERT_EQ(systemLog.size(), 1) << "logged once, not at every tick";
+    EXPECT_EQ(systemLog.first(),
+              u"Tovanelle: the companion's socket is not used: "_s + socketPath() + u" belongs to uid 65534"_s);
+    EXPECT_EQ(DebugLog::tail(), QString());
 
     // Given back, the same socket is taken.
     ASSERT_EQ(::chown(QFile::encodeName(socketPath()).constData(), ::getuid(), ::getgid()), 0);
@@ -588,9 +656,10 @@ TEST_F(QuenbyBridgeTest, AListenerOfAnotherUserIsRefusedBeforeAnythingIsSent)
     startBridge();
     tick(2);
     EXPECT_FALSE(bridge->isConnected());
-    const QStringList refused = logLines(u"quenby refused"_s);
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused.first().contains(u"runs as uid 65534"_s));
+    ASSERT_EQ(systemLog.size(), 1);
+    EXPECT_EQ(systemLog.first(), u"Tovanelle: the companion's socket is not used: the listener at "_s + socketPath() +
+                                     u" runs as uid 65534"_s);
+    EXPECT_EQ(DebugLog::tail(), QString());
 
     ::close(hold[1]);
     ::close(ready[0]);

@@ -191,6 +191,8 @@ TEST_F(CloudAccountTest, ExchangeRepliesDecideTheState)
         {{200, R"(["token","t"])"}, State::signedOut()},
         {{200, R"({"email":"b@example.org"})"}, State::signedOut()},
         {{200, R"({"token":42})"}, State::signedOut()},
+        // An empty token would sign in an account whose requests then go out without credentials.
+        {{200, R"({"token":"","email":"b@example.org"})"}, State::signedOut()},
         {{500, R"({"token":"t"})"}, State::signedOut()},
         {{401, "{}"}, State::signedOut()},
     };
@@ -213,6 +215,21 @@ TEST_F(CloudAccountTest, ExchangeRepliesDecideTheState)
             EXPECT_EQ(keychain.get(u"cloudToken"_s), u"old-token"_s) << "a failed exchange keeps what was stored";
         }
     }
+}
+
+// A keychain that holds an empty token (as an earlier build stored one a service answered with) signs no one
+// in, and no request that needs the account goes out anonymously.
+TEST_F(CloudAccountTest, AnEmptyStoredTokenIsNoSignInAndAuthorisesNothing)
+{
+    keychain.set(QString(), u"cloudToken"_s);
+    keychain.set(u"b@example.org"_s, u"cloudEmail"_s);
+    EXPECT_EQ(account().state(), State::signedOut());
+    EXPECT_EQ(account().storedToken(), std::nullopt);
+    account().start();
+    account().refresh();
+    account().signOut();
+    EventLoop::spin(300);
+    EXPECT_TRUE(fake.requests().isEmpty());
 }
 
 TEST_F(CloudAccountTest, RefreshKeepsEverythingOnAServerErrorAndSignsOutOnlyWhenTheTokenIsRefused)

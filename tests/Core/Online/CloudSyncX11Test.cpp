@@ -14,6 +14,7 @@
 #include "support/SettingsFixture.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,14 @@ TEST_F(CloudSyncTest, NothingIsSentWhileSwitchedOffOrWithoutATokenAndSwitchingOn
 
     keychain.remove(u"cloudToken"_s);
     settings().setHistoryLimit(43);
+    scheduler.advance(5);
+    sync().setEnabled(true);
+    EventLoop::spin(200);
+    EXPECT_EQ(fake.requests().size(), 1);
+
+    // An empty token is none: nothing goes out without credentials.
+    keychain.set(QString(), u"cloudToken"_s);
+    settings().setHistoryLimit(44);
     scheduler.advance(5);
     sync().setEnabled(true);
     EventLoop::spin(200);
@@ -320,17 +329,96 @@ TEST_F(CloudSyncTest, SigningOutForgetsWhatWasSynchronisedAndLateRepliesDoNotBri
     EXPECT_EQ(count("PUT"), 0);
 }
 
-TEST_F(CloudSyncTest, ALaunchWithAStoredTokenPullsAtStartAndAgainAfterTheRefresh)
+// A launch with a stored token publishes the account twice (read from the keychain, then refreshed): one pull
+// serves both, whichever answer comes first, and a new token pulls again.
+TEST_F(CloudSyncTest, ALaunchWithAStoredTokenPullsOnceWhicheverAnswerComesFirst)
 {
-    synchronised(2, localBlob());
-    fake.setAnswer(kSync, {200, record(2, localBlob())});
-    fake.setAnswer("/api/me", {200, R"({"email":"a@example.org","tier":"free"})"});
+    const struct {
+        const char* name;
+        int refreshDelayMs;
+        int pullDelayMs;
+    } orders[] = {{"refresh answered first", 0, 300}, {"pull answered first", 300, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        SettingsFixture local;
+        FakeWebService service;
+        WebClient client{ServiceOrigin(service.origin())};
+        CloudAccount acc(keychain, client, opener);
+        CloudSync s(local.settings(), acc, keychain, client, *local.defaults, scheduler);
+        service.setAnswer(kSync, {200, R"({"version":0})", order.pullDelayMs}); // no record: the pull pushes
+        service.setAnswer("PUT", kSync, {200, R"({"version":1})"});
+        service.setAnswer("/api/me", {200, R"({"email":"a@example.org","tier":"free"})", order.refreshDelayMs});
+        QSignalSpy published(&acc, &CloudAccount::stateChanged);
+
+        s.start();
+        acc.start();
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return published.size() == 1; }));
+        ASSERT_TRUE(
+            EventLoop::waitUntil([&] { return service.requests(kSync).size() == 2 && s.status() == Status::idle; }));
+        EventLoop::spin(500);
+        scheduler.advance(3);
+        EventLoop::spin(200);
+        const auto requests = service.requests(kSync);
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[0].method, "GET");
+        EXPECT_EQ(requests[1].method, "PUT");
+        for (const auto& r : requests)
+            EXPECT_EQ(r.header("Authorization"), "Bearer tok");
+
+        // Signed in again with another token: that is a sign-in of its own and pulls.
+        keychain.set(u"tok-2"_s, u"cloudToken"_s);
+        acc.refresh();
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return service.requests(kSync).size() == 3; }));
+        EXPECT_EQ(service.requests(kSync)[2].method, "GET");
+        EXPECT_EQ(service.requests(kSync)[2].header("Authorization"), "Bearer tok-2");
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return s.status() == Status::idle; }));
+        keychain.set(u"tok"_s, u"cloudToken"_s);
+    }
+}
+
+// A service that answers every push with a conflict and every pull with "no record" would have the pushes
+// and forced pulls chase each other at network speed: the forced pull's push goes out once, and then
+// nothing more until a local change, which waits longer after each conflict in a row.
+TEST_F(CloudSyncTest, AServiceThatRefusesEveryPushIsNotAskedAgainUntilTheNextChangeAndThenLater)
+{
+    fake.setAnswer("GET", kSync, {200, R"({"version":0})"});
+    fake.setAnswer("PUT", kSync, {409, "{}"});
     sync().start();
-    account().start();
-    ASSERT_TRUE(waitFor("GET", 2));
-    ASSERT_TRUE(settle());
-    for (const auto& r : fake.requests(kSync))
-        EXPECT_EQ(r.header("Authorization"), "Bearer tok");
+    // Pull, push (refused), forced pull, its one push (refused): then it waits.
+    ASSERT_TRUE(waitFor("PUT", 2));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return sync().status() == Status::error; }));
+    EventLoop::spin(1000);
+    scheduler.advance(60);
+    EventLoop::spin(300);
+    EXPECT_EQ(count("GET"), 2);
+    EXPECT_EQ(count("PUT"), 2);
+
+    // Two conflicts in a row: a local change waits 2 s × 2² before it is pushed.
+    settings().setHistoryLimit(61);
+    scheduler.advance(7.9);
+    EventLoop::spin(300);
+    EXPECT_EQ(count("PUT"), 2);
+    scheduler.advance(0.1);
+    ASSERT_TRUE(waitFor("PUT", 4));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return sync().status() == Status::error; }));
+    EventLoop::spin(500);
+    EXPECT_EQ(count("GET"), 3);
+    EXPECT_EQ(count("PUT"), 4);
+
+    // Four in a row: 2 s × 2⁴. Once the service takes a push, the next change waits the usual 2 s.
+    fake.setAnswer("PUT", kSync, {200, R"({"version":3})"});
+    settings().setHistoryLimit(62);
+    scheduler.advance(31.9);
+    EventLoop::spin(300);
+    EXPECT_EQ(count("PUT"), 4);
+    scheduler.advance(0.1);
+    ASSERT_TRUE(waitFor("PUT", 5));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return sync().status() == Status::idle; }));
+    EXPECT_EQ(defaults().integer(u"cloudSyncBaseVersion"_s), 3);
+    settings().setHistoryLimit(63);
+    scheduler.advance(2);
+    ASSERT_TRUE(waitFor("PUT", 6));
+    EXPECT_EQ(count("GET"), 3);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Core/Online/DebugLog.h"
 
+#include "support/FileModes.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -62,6 +64,25 @@ TEST_F(DebugLogTest, RotatesOnlyAboveTheLimit)
             EXPECT_TRUE(now.startsWith(old) && now.endsWith(" next\n")) << c.size;
         }
     }
+}
+
+TEST_F(DebugLogTest, TheLogAndItsFolderAreTheUsersAloneWhateverTheUmask)
+{
+    const FileModes::Umask umask(022);
+    const QString folder = home.dataHome() + u"/app.tovanelle.Tovanelle"_s;
+    DebugLog::log(u"first"_s);
+    EXPECT_EQ(FileModes::notPrivate(folder), "");
+    EXPECT_EQ(FileModes::of(current()), 0600);
+
+    // What an earlier version left readable to others is closed by the next line, and rotation keeps it so.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::remove(current()));
+    ASSERT_TRUE(FileModes::writeWithUmask(current(), QByteArray(DebugLog::rotationBytes + 1, 'a')));
+    ASSERT_TRUE(FileModes::writeWithUmask(previous(), "older generation\n"));
+    DebugLog::log(u"rotates"_s);
+    DebugLog::log(u"appended"_s);
+    EXPECT_EQ(readBytes(previous()).size(), DebugLog::rotationBytes + 1);
+    EXPECT_EQ(FileModes::notPrivate(folder), "");
 }
 
 TEST_F(DebugLogTest, TailJoinsBothGenerationsAndKeepsTheLastCharacters)

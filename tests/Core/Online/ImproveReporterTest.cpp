@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "support/EventLoop.h"
 #include "support/FakeWebService.h"
+#include "support/FileModes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -311,6 +313,31 @@ TEST_F(ImproveReporterTest, InvalidAndOldLinesAreNeverSent)
     ASSERT_TRUE(reporter().flushNow(true));
     EXPECT_EQ(batches().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(queue()));
+}
+
+TEST_F(ImproveReporterTest, TheQueueAndItsFolderAreTheUsersAloneWhateverTheUmask)
+{
+    const FileModes::Umask umask(022);
+    fake.setAnswer("/api/improve", {503, "{}"});
+    reporter().record(u"palette.open"_s, {{u"i"_s, 1}});
+    settle();
+    EXPECT_EQ(FileModes::notPrivate(dir.path() + u"/app"_s), "");
+    EXPECT_EQ(FileModes::of(queue()), 0600);
+
+    // A queue an earlier version left readable to others is closed when it is next appended to or rewritten
+    // (what is left after a batch).
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? "append" : "rewrite");
+        ASSERT_TRUE(QFile::remove(queue()));
+        ASSERT_TRUE(FileModes::writeWithUmask(queue(), lines(0, 450)));
+        ASSERT_EQ(FileModes::of(queue()), 0644);
+        fake.setAnswer("/api/improve", {append ? 503 : 200, "{}"});
+        if (append)
+            reporter().record(u"palette.open"_s, {{u"i"_s, 450}});
+        settle();
+        EXPECT_EQ(readBytes(queue()).count('\n'), append ? 451 : 250);
+        EXPECT_EQ(FileModes::of(queue()), 0600);
+    }
 }
 
 TEST_F(ImproveReporterTest, TheQueueKeepsOnlyTheNewestLines)

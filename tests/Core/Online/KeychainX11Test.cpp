@@ -79,6 +79,46 @@ TEST_F(KeychainTest, KeysOfAnotherServiceAreNeverSeen)
     other.remove(QStringLiteral("cloudToken"));
 }
 
+// Items an earlier build kept under the bare bundle identifier move to the service with its suffix: what the
+// new service already holds wins, nothing stays behind under the old name, and keys not asked for are left.
+TEST(KeychainMove, ItemsUnderTheEarlierServiceMoveOnceAndWhatIsThereAlreadyWins)
+{
+    QtKeychainBackend backend{10000, 10000};
+    const QString bundle = uniqueService();
+    EXPECT_EQ(Keychain::serviceFor(bundle), bundle + QStringLiteral(".cloud"));
+    Keychain earlier(backend, bundle);
+    Keychain current(backend, Keychain::serviceFor(bundle));
+    const QString token = QStringLiteral("cloudToken"), email = QStringLiteral("cloudEmail"),
+                  tier = QStringLiteral("cloudTier"), device = QStringLiteral("cloudDeviceID"),
+                  other = QStringLiteral("notAskedFor");
+    earlier.set(QStringLiteral("old-token"), token);
+    earlier.set(QString(), email); // an empty value is a value
+    earlier.set(QStringLiteral("old-tier"), tier);
+    current.set(QStringLiteral("new-tier"), tier);
+    earlier.set(QStringLiteral("stays"), other);
+
+    current.moveItems(bundle, {token, email, tier, device});
+    EXPECT_EQ(current.get(token), QStringLiteral("old-token"));
+    EXPECT_EQ(current.get(email), QString());
+    EXPECT_EQ(current.get(tier), QStringLiteral("new-tier"));
+    EXPECT_EQ(current.get(device), std::nullopt);
+    for (const QString& key : {token, email, tier, device})
+        EXPECT_EQ(earlier.get(key), std::nullopt) << key.toStdString();
+    EXPECT_EQ(itemsStored(current.service(), token), 1);
+    EXPECT_EQ(earlier.get(other), QStringLiteral("stays"));
+
+    // Again, as every launch does: nothing is left to move and nothing changes.
+    current.set(QStringLiteral("newer-token"), token);
+    current.moveItems(bundle, {token, email, tier, device});
+    EXPECT_EQ(current.get(token), QStringLiteral("newer-token"));
+    EXPECT_EQ(itemsStored(current.service(), token), 1);
+
+    for (const QString& key : {token, email, tier, device, other}) {
+        current.remove(key);
+        earlier.remove(key);
+    }
+}
+
 // Runs the keychain tool with the given session bus and a home of its own; its output lines.
 struct ToolRun {
     QStringList lines;

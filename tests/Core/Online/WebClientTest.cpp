@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -41,13 +42,13 @@ struct Exchange {
     }
 };
 
-WebRequest post(const QString& path, const QJsonObject& body, const QString& token = {})
+WebRequest post(const QString& path, const QJsonObject& body, std::optional<QString> token = std::nullopt)
 {
     WebRequest r;
     r.method = "POST";
     r.path = path;
     r.body = body;
-    r.bearerToken = token;
+    r.bearerToken = std::move(token);
     r.timeoutMs = 5000;
     return r;
 }
@@ -94,6 +95,21 @@ TEST_F(WebClientTest, NoTokenNoAuthorizationNoBodyNoContentType)
     EXPECT_FALSE(requests[0].hasHeader("Authorization"));
     EXPECT_FALSE(requests[0].hasHeader("Content-Type"));
     EXPECT_TRUE(requests[0].body.isEmpty());
+}
+
+// A request meant for an account never goes out without its token.
+TEST_F(WebClientTest, ABearerRequestWithAnEmptyTokenIsNotSent)
+{
+    Exchange x;
+    WebRequest get;
+    get.path = QStringLiteral("/api/sync/tovanelle");
+    get.bearerToken = QString();
+    x.run(client, get, &context);
+    ASSERT_TRUE(x.wait());
+    EXPECT_FALSE(x.deliveredInsideSend);
+    EXPECT_EQ(x.reply->outcome, Outcome::refused);
+    EventLoop::spin(100);
+    EXPECT_TRUE(fake.requests().isEmpty());
 }
 
 TEST_F(WebClientTest, StatusesMapToOutcomes)
@@ -214,6 +230,59 @@ TEST_F(WebClientTest, NoCallbackOnceTheContextIsGone)
     gone.reset();
     EventLoop::spin(600);
     EXPECT_FALSE(x.reply.has_value());
+}
+
+// Replies come back on the context's own thread, and a context that its thread destroys while they arrive is
+// never touched: whatever is still on its way for it is dropped. Many rounds, each ending at another moment
+// among the replies.
+TEST_F(WebClientTest, AContextDestroyedOnItsOwnThreadWhileItsRepliesArriveIsNeverTouched)
+{
+    QThread owner;
+    owner.start();
+    QObject janitor; // runs the rounds' work on the owner's thread
+    janitor.moveToThread(&owner);
+    constexpr int kRounds = 40;
+    constexpr int kRequests = 8;
+    std::atomic<int> late{0};
+    std::atomic<int> elsewhere{0};
+    std::atomic<int> delivered{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<bool> gone{false};
+        QObject* context = nullptr;
+        QMetaObject::invokeMethod(
+            &janitor,
+            [&] {
+                context = new QObject;
+                for (int i = 0; i < kRequests; ++i) {
+                    WebRequest get;
+                    get.path = QStringLiteral("/api/me");
+                    client.send(get, context, [&](const WebReply&) {
+                        late += gone.load();
+                        elsewhere += QThread::currentThread() != &owner;
+                        ++delivered;
+                    });
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        const QDeadlineTimer deadline(5000);
+        while (fake.requests().size() < qsizetype(round) * kRequests + 1 + round % kRequests && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QMetaObject::invokeMethod(
+            &janitor,
+            [&] {
+                gone = true;
+                delete context;
+            },
+            Qt::BlockingQueuedConnection);
+        // Every reply of the round has come back to the client before the next round starts.
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return fake.requests().size() == qsizetype(round + 1) * kRequests; }));
+    }
+    EventLoop::spin(300);
+    owner.quit();
+    owner.wait();
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_LE(delivered, kRounds * kRequests);
 }
 
 TEST(WebClient, NoServiceListeningIsANetworkFailure)

@@ -462,29 +462,48 @@ TEST_F(PaletteControllerTest, PasteResultBuckets)
     }
 }
 
-TEST_F(PaletteControllerTest, PositionAndSearchAreReportedOnlyForPicksFromTheOpenPalette)
+TEST_F(PaletteControllerTest, PositionAndSearchComeFromThePalettesLastListAlsoWhileItIsClosed)
 {
     make();
+    const auto reported = [this] {
+        const QVariantMap props = lastEvent(u"paste.result"_s);
+        return std::make_pair(props.value(u"index"_s).toInt(), props.value(u"viaSearch"_s).toBool());
+    };
+    const auto entryNamed = [this](const QString& text) {
+        for (const ClipItem& item : store->items())
+            if (item.inlineText() == text)
+                return item;
+        return ClipItem();
+    };
+
+    // Before any opening the model lists the whole history.
+    controller->confirm(entryNamed(u"banana two"_s), false, false);
+    EXPECT_EQ(reported(), std::make_pair(1, false));
+
     openPalette();
     model().setQuery(u"e"_s); // "apple one", "cherry three"
     press(Qt::Key_2, Qt::ControlModifier, 0, {}, digitRow(2));
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"index"_s), QVariant(1));
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"viaSearch"_s), QVariant(true));
+    EXPECT_EQ(reported(), std::make_pair(1, true));
 
     openPalette();
     model().moveSelection(2);
     press(Qt::Key_Return, Qt::NoModifier);
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"index"_s), QVariant(2));
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"viaSearch"_s), QVariant(false));
+    EXPECT_EQ(reported(), std::make_pair(2, false));
 
-    // Closed after a search: the model still holds that search, but a pick from the menu is not from it.
+    // Closed after a search: a pick from the menu or the companion reports that search's list.
     openPalette();
-    model().setQuery(u"banana"_s);
+    model().setQuery(u"an"_s); // "banana two"
     controller->close();
-    ASSERT_EQ(model().visible().size(), 1);
-    controller->confirm(model().visible().first(), false, false);
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"index"_s), QVariant(-1));
-    EXPECT_EQ(lastEvent(u"paste.result"_s).value(u"viaSearch"_s), QVariant(false));
+    controller->confirm(entryNamed(u"banana two"_s), false, false);
+    EXPECT_EQ(reported(), std::make_pair(0, true));
+    controller->confirm(entryNamed(u"apple one"_s), false, false);
+    EXPECT_EQ(reported(), std::make_pair(-1, true)) << "not in that list";
+
+    // The closed palette's list follows the history with the last query.
+    store->ingest({.kind = ClipKind::text, .text = u"orange and banana"_s});
+    QCoreApplication::processEvents();
+    controller->confirm(entryNamed(u"banana two"_s), false, false);
+    EXPECT_EQ(reported(), std::make_pair(1, true));
 }
 
 TEST_F(PaletteControllerTest, OneOpeningInTenIsReportedAtItsClose)

@@ -40,14 +40,6 @@ private:
     QString m_original;
 };
 
-WId inputFocus()
-{
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    query.waitForFinished(5000);
-    return WId(query.readAllStandardOutput().trimmed().toULongLong());
-}
-
 // The palette on the real desktop, over the entries "one", "two" and "three", newest first.
 class PaletteDigitKeysX11 : public HistoryFixture {
 protected:
@@ -83,7 +75,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
         // Qt may still count the panel active from the previous opening: wait for the X server's own word,
         // so the key is not sent while the window manager is still handing the focus over.
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return inputFocus() == controller->panel()->winId(); }, 3000));
+        ASSERT_TRUE(
+            EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == controller->panel()->winId(); }, 3000));
         controller->panel()->findChild<QLineEdit*>()->setFocus();
     }
 

@@ -62,7 +62,9 @@ TEST_F(PreviewPaneTest, TextIsCutAtTenThousandCharactersAndACutTextEndsWithAnEll
         {"one more", QString(10'000, u'a') + u'b', false, QString(10'000, u'a') + QStringLiteral(" …")},
         {"characters, not code units", accented.repeated(10'000), false, accented.repeated(10'000)},
         {"characters cut whole", accented.repeated(10'001), false, accented.repeated(10'000) + QStringLiteral(" …")},
-        {"the rest in its own file", QString(4'096, u'x'), true, QString(4'096, u'x') + QStringLiteral(" …")},
+        {"the rest in its own file", QString(4'096, u'x'), true, QString(4'096, u'x')},
+        {"in its own file and over the limit", QString(10'001, u'x'), true,
+         QString(10'000, u'x') + QStringLiteral(" …")},
         {"no text", std::nullopt, false, QString()},
     };
     for (const Case& c : cases) {
@@ -85,12 +87,14 @@ TEST_F(PreviewPaneTest, TextAndLinksShowAsPlainSelectableText)
         EXPECT_EQ(textView()->textInteractionFlags(), Qt::TextSelectableByMouse);
         EXPECT_TRUE(labelTexts().contains(QString::number(markup.size()) + QStringLiteral(" characters")));
     }
-    // A long text in its own file: the inline part with the ellipsis, the whole count in the size text.
-    ClipItem blob = entryOf(ClipKind::text, QString(4'096, u'y'));
-    blob.hasTextBlob = true;
-    blob.charCount = 20'000;
+    // A long text, which the store keeps in its own file: the inline part as it is, the whole count in the
+    // size text.
+    store->ingest({.kind = ClipKind::text, .text = QString(20'000, u'y')});
+    ASSERT_EQ(store->items().size(), 1);
+    const ClipItem blob = store->items().first();
+    ASSERT_TRUE(blob.hasTextBlob);
     show(blob);
-    EXPECT_TRUE(textView()->toPlainText().endsWith(QStringLiteral("y …")));
+    EXPECT_EQ(textView()->toPlainText(), QString(4'096, u'y'));
     EXPECT_TRUE(labelTexts().contains(QStringLiteral("20000 characters")));
 }
 

@@ -31,9 +31,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 void click(QAbstractButton* button)
@@ -274,16 +277,17 @@ TEST_F(HistoryTabTest, FooterNamesTheRealHistoryFolder)
     };
     for (const Case& c : cases) {
         const QString text = HistoryTab::footerText(l10n, QString::fromUtf8(c.dir), QString::fromUtf8(c.home));
-        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this Mac.")
+        EXPECT_EQ(text, QStringLiteral("History is stored locally in %1 and never leaves this computer.")
                             .arg(QString::fromUtf8(c.shown)))
             << c.dir;
     }
-    // Every language's table names the other system's folder; the pane never shows it.
+    // Every language's table names the other system's folder and machine; the pane shows neither.
     HistoryTab pane(settings(), l10n, *store);
     for (AppLanguage language : AppLanguages::allCases()) {
         l10n.apply(AppLanguages::toString(language));
         const QString shown = pane.footer()->text();
         EXPECT_FALSE(shown.contains(QStringLiteral("Library"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Mac"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(Paths::historyDir().mid(Paths::historyDir().lastIndexOf(QLatin1Char('/')))))
             << shown.toStdString();
     }
@@ -441,10 +445,11 @@ TEST_F(PermissionsTabTest, AllowRequestsThePermission)
 {
     PermissionsTab pane(permissions, l10n);
     pane.show();
-    click(pane.allowButton());
-    EXPECT_TRUE(opener.opened.isEmpty()); // the first request of a run has nothing to show
+    // No prompt exists here, so the first press already opens the help page, as every later one does.
     click(pane.allowButton());
     EXPECT_EQ(opener.opened, QList<QUrl>{Permissions::accessibilitySettingsURL()});
+    click(pane.allowButton());
+    EXPECT_EQ(opener.opened, QList<QUrl>(2, Permissions::accessibilitySettingsURL()));
 }
 
 // Account pane --------------------------------------------------------------------------------------------
@@ -461,7 +466,8 @@ TEST_F(AccountTabTest, RowsFollowTheAccount)
     };
     const Case cases[] = {
         {{false, {}}, false, nullptr},
-        {{true, QStringLiteral("ann@example.com")}, true, "ann@example.com"},
+        // The service's address, isolated from the layout around it.
+        {{true, QStringLiteral("ann@example.com")}, true, "\u2068ann@example.com\u2069"},
         {{true, {}}, true, "Signed in"},
         {{false, QStringLiteral("ann@example.com")}, false, nullptr},
     };
@@ -474,6 +480,70 @@ TEST_F(AccountTabTest, RowsFollowTheAccount)
             EXPECT_EQ(pane.accountRow()->titleLabel()->text(), QString::fromUtf8(c.title));
         }
     }
+}
+
+namespace {
+// Where the characters of `word` in `text` are drawn in one line (the leading edge of each), in the order the
+// word is written: increasing when it reads left to right.
+QList<qreal> drawnAt(const QString& text, const QFont& font, const QString& word)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    QList<qreal> xs;
+    const qsizetype at = text.indexOf(word);
+    for (qsizetype i = 0; at >= 0 && i < word.size(); ++i)
+        xs.append(line.cursorToX(int(at + i)));
+    return xs;
+}
+
+bool readsLeftToRight(const QList<qreal>& xs)
+{
+    return xs.size() > 1 && std::is_sorted(xs.begin(), xs.end()) && xs.front() < xs.back();
+}
+} // namespace
+
+// An address from the service that holds direction overrides or other controls cannot make the pane show
+// another one ("evil" drawn as "live"): the controls show as code points, and the address is an isolate.
+TEST_F(AccountTabTest, AnAddressFromTheServiceIsDrawnInTheOrderItIsWritten)
+{
+    AccountTab pane(&account, l10n);
+    const struct {
+        const char* name;
+        QString email;
+        QString shown; // between the isolate's marks
+        QString word;  // must read left to right
+    } cases[] = {
+        {"override", QStringLiteral("\u202Eevil@example.org"), QStringLiteral("\\u{202e}evil@example.org"),
+         QStringLiteral("evil@example")},
+        {"override inside", QStringLiteral("ann@\u202Eexample.org"), QStringLiteral("ann@\\u{202e}example.org"),
+         QStringLiteral("example.org")},
+        {"embedding and pop", QStringLiteral("\u202Bevil\u202C@example.org"),
+         QStringLiteral("\\u{202b}evil\\u{202c}@example.org"), QStringLiteral("evil")},
+        {"isolate", QStringLiteral("\u2067evil\u2069@example.org"),
+         QStringLiteral("\\u{2067}evil\\u{2069}@example.org"), QStringLiteral("evil")},
+        {"marks", QStringLiteral("ann\u200F@\u200Eexample.org\u061C"),
+         QStringLiteral("ann\\u{200f}@\\u{200e}example.org\\u{061c}"), QStringLiteral("example.org")},
+        {"a line break", QStringLiteral("ann\n@example.org"), QStringLiteral("ann\\u{000a}@example.org"),
+         QStringLiteral("@example.org")},
+        // Letters of a right-to-left script are no controls: they stay and read as their script does.
+        {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD@example.org"),
+         QStringLiteral("\u05E9\u05DC\u05D5\u05DD@example.org"), QStringLiteral("example.org")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.set({true, c.email});
+        QLabel* title = pane.accountRow()->titleLabel();
+        EXPECT_EQ(title->text(), QChar(0x2068) + c.shown + QChar(0x2069));
+        EXPECT_TRUE(readsLeftToRight(drawnAt(title->text(), title->font(), c.word)));
+    }
+    // What the pane would have drawn without: the override turns the address round.
+    EXPECT_FALSE(readsLeftToRight(drawnAt(cases[0].email, pane.accountRow()->titleLabel()->font(), cases[0].word)));
 }
 
 TEST_F(AccountTabTest, ButtonsAndSyncSwitchReachTheAccount)
@@ -527,7 +597,7 @@ TEST_F(AboutTabTest, WithoutAFeedOnlyTheDiagnosticsRows)
 TEST_F(AboutTabTest, WithAFeedTheUpdateRowFollowsTheUpdater)
 {
     UpdaterController updater(QUrl(QStringLiteral("https://updates.invalid/feed.xml")), QStringLiteral("1.0.0"),
-                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}});
+                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}, {}});
     updater.setAutomaticallyChecksForUpdates(false);
     AboutTab pane(settings(), l10n, &updater, opener);
     const QList<QWidget*> children = pane.settingsCardChildren();

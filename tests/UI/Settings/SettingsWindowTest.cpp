@@ -212,7 +212,7 @@ TEST_P(SettingsPaneScreenshots, EveryPane)
     settings().setBuiltInExclusionsEnabled(false);
     account.set({true, QStringLiteral("ann@example.com")});
     UpdaterController updater(QUrl(QStringLiteral("https://updates.invalid/feed.xml")), QStringLiteral("1.0.0"),
-                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}});
+                              defaults, l10n, opener, clock, {[](const UpdateRelease&) { return false; }, {}, {}});
     updater.setAutomaticallyChecksForUpdates(false);
     make().setUpdater(&updater);
     const QString dir = QStringLiteral(TOVANELLE_BINARY_DIR "/screenshots");
@@ -225,9 +225,10 @@ TEST_P(SettingsPaneScreenshots, EveryPane)
         const QString path = dir + QStringLiteral("/settings-") + SettingsTabs::rawValue(tab) +
                              (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         ASSERT_TRUE(image.save(path)) << path.toStdString();
-        // The pane's own cards are drawn: the content column is not one flat colour.
+        // The pane's own cards are drawn: the content column is not one flat colour. Every row is looked
+        // at, so that the cards' one-pixel edges and dividers count and not only text the column may cross.
         QSet<QRgb> colours;
-        for (int y = 80; y < image.height(); y += 4)
+        for (int y = 80; y < image.height(); ++y)
             colours.insert(image.pixel(500, y));
         EXPECT_GT(colours.size(), 2) << path.toStdString();
     }

@@ -13,6 +13,9 @@ public:
     struct Binding {
         std::function<bool()> get;
         std::function<void(bool)> set;
+        // Calls the given closure whenever the value changes elsewhere, for as long as the context object
+        // lives; absent when nothing else changes it.
+        std::function<void(QObject* context, std::function<void()> changed)> observe;
     };
 
     OKConsentRow(const QString& title, const QString& body, Binding isOn, QWidget* parent = nullptr);

@@ -51,7 +51,7 @@ OKPermissionRow::OKPermissionRow(const QString& icon, const QString& title, cons
     row->addWidget(new IconChip(icon, granted), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(OKText::label(title, {.pixelSize = 13, .weight = QFont::DemiBold}));
+    texts->addWidget(OKText::label(title, {.pixelSize = 13, .weight = QFont::DemiBold, .wraps = true}));
     texts->addWidget(OKText::label(body, {.pixelSize = 11, .tone = OKText::Tone::secondary, .wraps = true}));
     row->addLayout(texts, 1);
     row->addSpacing(6);

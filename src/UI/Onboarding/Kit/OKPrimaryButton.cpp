@@ -17,6 +17,8 @@ void OKPrimaryButton::applyProminentLook(QPushButton& button, int pixelSize, QFo
 {
     button.setFont(Style::systemFont(pixelSize, weight));
     button.setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click does not move the keyboard.
+    button.setFocusPolicy(Qt::TabFocus);
     const QColor accent = OKTheme::accent();
     button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
                                         " padding: 0 10px; }"

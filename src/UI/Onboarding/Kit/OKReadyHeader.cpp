@@ -40,7 +40,7 @@ OKReadyHeader::OKReadyHeader(const QString& title, const std::optional<QString>&
     stack->addWidget(new Badge, 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(OKText::label(title, {.pixelSize = 20, .weight = QFont::Bold, .centred = true}));
+    texts->addWidget(OKText::label(title, {.pixelSize = 20, .weight = QFont::Bold, .centred = true, .wraps = true}));
     if (body)
         texts->addWidget(OKText::label(
             *body,

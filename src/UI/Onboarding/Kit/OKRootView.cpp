@@ -8,11 +8,13 @@
 #include "UI/Onboarding/Kit/OKPrimaryButton.h"
 #include "UI/Onboarding/Kit/OKWaitingDots.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,7 +32,16 @@ OKRootView::OKRootView(Config config, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Not a stop of its own: Tab goes to the controls, and the area scrolls to the one it reaches.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_stack->addWidget(m_scroll);
+    // Return presses the page's primary button wherever the keyboard is, as a default button answers it;
+    // Space presses the focused control.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &OKRootView::pressDefault);
+    }
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &OKRootView::onTick);
     m_timer->start();
@@ -161,7 +172,7 @@ void OKRootView::drawFooter()
     column->setContentsMargins(32, 8, 32, 22);
     column->setSpacing(12);
     if (waitingForGrant()) {
-        column->addWidget(new OKWaitingDots(m_config.strings.waiting()), 0, Qt::AlignHCenter);
+        column->addWidget(new OKWaitingDots(m_config.strings.waiting()));
         if (step().skippable) {
             m_skip = new OKLinkButton(m_config.strings.later(), 11, Style::secondaryLabel(dark), [this] { advance(); });
             column->addWidget(m_skip, 0, Qt::AlignHCenter);
@@ -183,6 +194,8 @@ void OKRootView::drawFooter()
     column->addWidget(new OKPageDots(m_index, int(m_config.steps.size())), 0, Qt::AlignHCenter);
     m_footer = footer;
     m_stack->addWidget(footer);
+    // At once, not on the layout's later turn: the keyboard goes to its controls now.
+    footer->show();
     auto* reader = new OKHeightReader(footer, [this, footer](qreal height) {
         if (footer != m_footer)
             return;
@@ -190,8 +203,20 @@ void OKRootView::drawFooter()
         layOut();
     });
     reader->measure();
-    if (m_primary && isVisible())
-        m_primary->setFocus();
+    if (isVisible())
+        takeDefaultFocus();
+}
+
+// The keyboard starts on the primary button (Space presses it, Tab moves on), else on the page's first control.
+void OKRootView::takeDefaultFocus()
+{
+    if (m_primary) {
+        m_primary->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> stops = focusStops();
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void OKRootView::layOut()
@@ -220,6 +245,32 @@ void OKRootView::pressPrimary()
     advance();
 }
 
+void OKRootView::pressDefault()
+{
+    if (m_primary && m_primary->isEnabled())
+        m_primary->click();
+}
+
+// The window's controls that Tab reaches, in its order.
+QList<QWidget*> OKRootView::focusStops() const
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+            stops.append(w);
+    return stops;
+}
+
+void OKRootView::redraw()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    const qsizetype at = focused && isAncestorOf(focused) ? focusStops().indexOf(focused) : -1;
+    draw();
+    const QList<QWidget*> stops = focusStops();
+    if (at >= 0 && at < stops.size())
+        stops[at]->setFocus(Qt::OtherFocusReason);
+}
+
 void OKRootView::pressSecondary()
 {
     if (step().secondaryAction && !step().secondaryAction())
@@ -233,13 +284,11 @@ void OKRootView::changeEvent(QEvent* event)
     // Colours are resolved when drawn: a new appearance draws the page again. A window that was closed
     // is only waiting to be deleted.
     if (event->type() == QEvent::PaletteChange && m_footer && isVisible())
-        draw();
+        redraw();
 }
 
 void OKRootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The keyboard starts on the primary button: Space presses it, Tab moves on.
-    if (m_primary)
-        m_primary->setFocus();
+    takeDefaultFocus();
 }

@@ -57,6 +57,9 @@ public:
     void onTick();
     // Moves to the next page, or finishes on the last.
     void advance();
+    // Draws the current page again, its texts looked up anew (a new interface language); the keyboard
+    // stays on the control at the same place in the tab order.
+    void redraw();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -72,6 +75,9 @@ private:
     void layOut();
     void pressPrimary();
     void pressSecondary();
+    void pressDefault();
+    void takeDefaultFocus();
+    QList<QWidget*> focusStops() const;
 
     Config m_config;
     int m_index = 0;

@@ -10,7 +10,7 @@ OKStepHeader::OKStepHeader(const QString& title, const std::optional<QString>& b
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 6);
     stack->setSpacing(6);
-    stack->addWidget(OKText::label(title, {.pixelSize = 17, .weight = QFont::Bold, .centred = true}));
+    stack->addWidget(OKText::label(title, {.pixelSize = 17, .weight = QFont::Bold, .centred = true, .wraps = true}));
     if (body)
         stack->addWidget(OKText::label(
             *body,

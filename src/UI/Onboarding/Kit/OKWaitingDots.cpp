@@ -36,10 +36,13 @@ OKWaitingDots::OKWaitingDots(const QString& text, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
+    // Centred by the row itself, so that it takes the whole width it is given and its height follows the
+    // lines the text wraps into there; a long status wraps rather than being cut at the footer's edge.
+    row->addStretch();
     row->addWidget(m_dots, 0, Qt::AlignVCenter);
-    // A long status wraps rather than being cut at the footer's edge.
-    row->addWidget(OKText::label(text, {.pixelSize = 11, .tone = OKText::Tone::tertiary, .wraps = true}), 1,
+    row->addWidget(OKText::label(text, {.pixelSize = 11, .tone = OKText::Tone::tertiary, .wraps = true}), 0,
                    Qt::AlignVCenter);
+    row->addStretch();
     m_timer->setInterval(400);
     connect(m_timer, &QTimer::timeout, this, &OKWaitingDots::step);
     m_timer->start();

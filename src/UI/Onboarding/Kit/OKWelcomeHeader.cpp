@@ -15,7 +15,7 @@ OKWelcomeHeader::OKWelcomeHeader(const QString& title, const QString& body, QWid
     stack->addWidget(new OKAppIcon(92), 0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(OKText::label(title, {.pixelSize = 20, .weight = QFont::Bold, .centred = true}));
+    texts->addWidget(OKText::label(title, {.pixelSize = 20, .weight = QFont::Bold, .centred = true, .wraps = true}));
     texts->addWidget(OKText::label(
         body, {.pixelSize = 12, .tone = OKText::Tone::secondary, .centred = true, .wraps = true, .lineSpacing = 3}));
     stack->addLayout(texts);

@@ -1,5 +1,6 @@
 #include "UI/Onboarding/Kit/OnboardingKitController.h"
 
+#include "UI/Onboarding/Kit/OKFocusRing.h"
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OnboardingKitEnv.h"
 
@@ -111,6 +112,7 @@ void OnboardingKitController::show(bool startAtPermissions)
         fill->setContentsMargins(0, 0, 0, 0);
         fill->setSizeConstraint(QLayout::SetNoConstraint);
         fill->addWidget(root);
+        new OKFocusRing(window);
         window->setFixedSize(OKRootView::kWidth, std::max(1, root->sizeHint().height()));
         if (const auto frame = mainVisibleFrame())
             window->move(frame->center() - QPoint(window->width() / 2, window->height() / 2));
@@ -154,6 +156,12 @@ void OnboardingKitController::finish()
     const auto completed = m_onCompleted;
     if (completed)
         completed();
+}
+
+void OnboardingKitController::redraw()
+{
+    if (m_root)
+        m_root->redraw();
 }
 
 bool OnboardingKitController::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,8 @@ public:
     void resize(qreal height);
     // Closes the window because the onboarding was completed, then reports it.
     void finish();
+    // Draws the open window's page again with its texts looked up anew (the interface language changed).
+    void redraw();
 
     QWidget* window() const;
     OKRootView* rootView() const;
