@@ -23,12 +23,13 @@ struct ClipItem {
     bool hasRTF = false;
     bool hasHTML = false;
     bool hasImage = false;
+    // UTF-8: the whole text, or its first 4,096 characters when hasTextBlob. Half the size of a QString for
+    // most texts, and what search scans and the history file holds. Beside the kind and the pin, which search
+    // looks at with it.
+    std::optional<QByteArray> text{};
     QDateTime createdAt; // UTC, whole seconds
     std::optional<QString> sourceAppBundleID{};
     std::optional<QString> sourceAppName{};
-    // UTF-8: the whole text, or its first 4,096 characters when hasTextBlob. Half the size of a QString for
-    // most texts, and what search scans and the history file holds.
-    std::optional<QByteArray> text{};
     std::optional<QStringList> fileURLs{};
     std::optional<QString> colorHex{};
     qint64 byteSize = 0;

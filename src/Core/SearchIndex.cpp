@@ -1,6 +1,5 @@
 #include "Core/SearchIndex.h"
 
-#include "Core/SearchQuery.h"
 #include "Core/Utf8.h"
 
 namespace {
@@ -82,15 +81,4 @@ SearchIndex::Matcher::Matcher(const SearchIndex& index, const SearchQuery& query
     m_inSource.reserve(size_t(index.m_sourceNames.size() * query.wordCount()));
     for (const QByteArray& name : index.m_sourceNames)
         query.find(name, m_inSource);
-}
-
-bool SearchIndex::Matcher::matches(qsizetype at, const ClipItem& item) const
-{
-    if (m_query.isEmpty())
-        return true;
-    const Key& key = m_index.m_keys.at(at);
-    if (!key.lowered.isNull())
-        return m_query.matches(key.lowered);
-    const QByteArrayView text = item.text ? QByteArrayView(*item.text) : QByteArrayView();
-    return m_query.matches(text, key.source < 0 ? nullptr : m_inSource.data() + key.source * m_query.wordCount());
 }

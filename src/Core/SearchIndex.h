@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ClipItem.h"
+#include "Core/SearchQuery.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <QString>
 
 #include <vector>
-
-class SearchQuery;
 
 // What search needs of each history entry beyond the entry itself, kept parallel to the store's list. Most
 // entries need nothing but their text, which the query scans with A to Z folded to a to z, and the index of their
@@ -27,7 +26,18 @@ public:
     class Matcher {
     public:
         Matcher(const SearchIndex& index, const SearchQuery& query);
-        bool matches(qsizetype at, const ClipItem& item) const;
+        // Called for every entry of every search: kept inline.
+        bool matches(qsizetype at, const ClipItem& item) const
+        {
+            if (m_query.isEmpty())
+                return true;
+            const Key& key = m_index.m_keys[at];
+            if (!key.lowered.isNull())
+                return m_query.matches(key.lowered);
+            const QByteArrayView text = item.text ? QByteArrayView(*item.text) : QByteArrayView();
+            return m_query.matches(text,
+                                   key.source < 0 ? nullptr : m_inSource.data() + key.source * m_query.wordCount());
+        }
 
     private:
         const SearchIndex& m_index;

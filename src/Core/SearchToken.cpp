@@ -124,6 +124,12 @@ bool SearchToken::isIn(QByteArrayView text) const
     if (text.size() < m)
         return false;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    if (m == 1) {
+        // A single byte: the C library's scan, for each of its cases.
+        const auto c = static_cast<unsigned char>(m_bytes.at(0));
+        return std::memchr(t, c, size_t(text.size())) ||
+               (isLowerLetter(c) && std::memchr(t, c & ~0x20, size_t(text.size())));
+    }
     const Word word{reinterpret_cast<const unsigned char*>(m_bytes.constData()),
                     m,
                     m_first,
@@ -153,15 +159,7 @@ bool SearchToken::isIn(QByteArrayView text) const
         }
         return false;
     };
-    if (places < 16) {
-        // Most texts are short: a copy with room after it is looked at in one go, never past the text's end.
-        constexpr qsizetype kRoom = 64;
-        if (text.size() + 16 <= kRoom) {
-            alignas(16) unsigned char padded[kRoom] = {};
-            std::memcpy(padded, t, size_t(text.size()));
-            return found(padded, candidates(padded) & ((1u << places) - 1));
-        }
-    } else {
+    if (places >= 16) {
         qsizetype p = 0;
 #if defined(__x86_64__)
         if (places >= 64 && hasWideVectors() && scanWide(word, t, places, p))
@@ -182,6 +180,7 @@ bool SearchToken::isIn(QByteArrayView text) const
         return p < places && found(t + places - 16, candidates(t + places - 16));
     }
 #endif
+    // Fewer places than a block, or no vectors.
     for (qsizetype p = 0; p < places; ++p) {
         if ((t[p + m_first] | firstMask) == word.firstByte && (t[p + m_second] | secondMask) == word.secondByte &&
             isAt(word, t + p))

@@ -11,7 +11,7 @@ void giveBackLargeBlocks()
 {
 #if defined(__GLIBC__)
     // Setting the threshold also turns off its adjustment (and that of the trim threshold).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
 } // namespace HeapPolicy
