@@ -3,7 +3,10 @@
 # application on a headless desktop, from outside: with an empty history, with 10,000 texts at rest, after the
 # first palette opening, after 25 copies one second apart (each saved on its own), and after 12 copies 0.3 s apart
 # (a few saves). The texts: three quarters 4-128 bytes, a fifth 128 B-2 KiB, one in twenty 2-8 KiB (log-uniform
-# within each band; about 3.8 MB of text, a 7.6 MB file), from seven applications, one in twenty pinned.
+# within each band; about 3.9 MB of text, a 7.2 MB file), from seven applications, one in twenty pinned.
+# Each figure also comes as the process's anonymous memory ("Anonymous": heap and stacks), which other processes
+# cannot change: the USS of a process counts a library's pages only while no other process maps them, so it moves
+# with whatever else runs on the machine.
 # Usage: scripts/measure-memory.sh [ROUNDS] [ENTRIES]   (defaults 3 and 10000; prints each round and medians)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,6 +72,7 @@ PY
 }
 
 uss_kb() { awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s }' "/proc/$1/smaps_rollup"; }
+anon_kb() { awk '/^Anonymous:/ { print $2 }' "/proc/$1/smaps_rollup"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -94,32 +98,35 @@ copy_texts() { # COUNT DELAY TAG
     sleep 3
 }
 
-EMPTY=() REST=() PALETTE=() SAVED=() QUICK=()
+EMPTY=() REST=() PALETTE=() SAVED=() QUICK=() AEMPTY=() AREST=() APALETTE=() ASAVED=() AQUICK=()
 for round in $(seq 1 "$ROUNDS"); do
     start_app 0
-    empty=$(uss_kb "$APP")
+    empty=$(uss_kb "$APP") aempty=$(anon_kb "$APP")
     kill "$APP"; wait "$APP" 2>/dev/null || true
 
     start_app "$ENTRIES"
     file_kb=$(du -k "$XDG_DATA_HOME/Tovanelle/history.json" | cut -f1)
-    rest=$(uss_kb "$APP")
+    rest=$(uss_kb "$APP") arest=$(anon_kb "$APP")
     xdotool key --clearmodifiers ctrl+shift+v
     xdotool search --sync --onlyvisible --name '^Tovanelle$' >/dev/null
     sleep 1.5
     xdotool key --clearmodifiers Escape
     sleep 1
-    palette=$(uss_kb "$APP")
+    palette=$(uss_kb "$APP") apalette=$(anon_kb "$APP")
     copy_texts 25 1 "round $round"
-    saved=$(uss_kb "$APP")
+    saved=$(uss_kb "$APP") asaved=$(anon_kb "$APP")
     copy_texts 12 0.3 "quick $round"
-    quick=$(uss_kb "$APP")
+    quick=$(uss_kb "$APP") aquick=$(anon_kb "$APP")
     kill "$APP"; wait "$APP" 2>/dev/null || true
 
     printf 'round %d: USS empty %s MB; %d entries (%s MB of text, %s MB file): %s MB at rest, %s MB after the palette, ' \
         "$round" "$(mb "$empty")" "$ENTRIES" "$TEXT_MB" "$(mb "$file_kb")" "$(mb "$rest")" "$(mb "$palette")"
     printf '%s MB after 25 saved copies (%+.1f), %s MB after 12 quick copies (%+.1f)\n' "$(mb "$saved")" \
         "$(echo "($saved - $palette) / 1024" | bc -l)" "$(mb "$quick")" "$(echo "($quick - $saved) / 1024" | bc -l)"
+    printf '         anonymous: empty %s MB, at rest %s MB, after the palette %s MB, after 25 saved copies %s MB, after 12 quick copies %s MB\n' \
+        "$(mb "$aempty")" "$(mb "$arest")" "$(mb "$apalette")" "$(mb "$asaved")" "$(mb "$aquick")"
     EMPTY+=("$empty") REST+=("$rest") PALETTE+=("$palette") SAVED+=("$((saved - palette))") QUICK+=("$((quick - saved))")
+    AEMPTY+=("$aempty") AREST+=("$arest") APALETTE+=("$apalette") ASAVED+=("$((asaved - apalette))") AQUICK+=("$((aquick - asaved))")
 done
 m() { printf '%s\n' "$@" | median; }
 printf 'medians of %d rounds: USS empty %s MB, at rest %s MB (entries: %s MB), after the palette %s MB; ' "$ROUNDS" \
@@ -127,4 +134,9 @@ printf 'medians of %d rounds: USS empty %s MB, at rest %s MB (entries: %s MB), a
     "$(mb "$(m "${PALETTE[@]}")")"
 printf '25 saved copies %+.1f MB, 12 quick copies %+.1f MB\n' "$(echo "$(m "${SAVED[@]}") / 1024" | bc -l)" \
     "$(echo "$(m "${QUICK[@]}") / 1024" | bc -l)"
+printf 'anonymous, medians: empty %s MB, at rest %s MB (entries: %s MB), after the palette %s MB; ' \
+    "$(mb "$(m "${AEMPTY[@]}")")" "$(mb "$(m "${AREST[@]}")")" "$(mb "$(($(m "${AREST[@]}") - $(m "${AEMPTY[@]}")))")" \
+    "$(mb "$(m "${APALETTE[@]}")")"
+printf '25 saved copies %+.1f MB, 12 quick copies %+.1f MB\n' "$(echo "$(m "${ASAVED[@]}") / 1024" | bc -l)" \
+    "$(echo "$(m "${AQUICK[@]}") / 1024" | bc -l)"
 INSIDE
