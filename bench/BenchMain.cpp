@@ -1,5 +1,6 @@
 #include "Platform/Posix/HeapPolicy.h"
 #include "Platform/Qt/TimerScheduler.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TimerScheduler scheduler;
     Scheduler::setMain(&scheduler);
+    TestServices::install();
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -12,8 +12,6 @@
 #include "Platform/Qt/TimerScheduler.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
-#include "Platform/UserDefaults.h"
-#include "Support/FrameworkLanguage.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -30,15 +28,6 @@ void saveAtExit()
 {
     if (g_delegate)
         g_delegate->applicationWillTerminate();
-}
-
-// The framework's language list follows the stored interface language from the very start.
-void applyStoredLanguageList(UserDefaults& defaults)
-{
-    if (const auto code = defaults.string(QStringLiteral("languageCode")))
-        defaults.setStringList(QStringLiteral("AppleLanguages"), {*code});
-    else
-        defaults.remove(QStringLiteral("AppleLanguages"));
 }
 
 QString urlArgument(const QStringList& arguments)
@@ -103,10 +92,8 @@ int AppEntry::run(int& argc, char** argv)
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
-    // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
-    applyStoredLanguageList(UserDefaults::shared());
-    FrameworkLanguage::installOnce();
-
+    // It applies the stored language list first; nothing reads that list before the localizer's bootstrap,
+    // which rewrites it.
     CompositionRoot root;
     AppDelegate& delegate = root.delegate();
     g_delegate = &delegate;

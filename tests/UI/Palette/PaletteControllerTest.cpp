@@ -135,10 +135,10 @@ protected:
     int filterPosition() { return int(PaletteModel::Filter::cycle().indexOf(model().filter())); }
     // Delivers a key press as the window system would: to the focused search field.
     bool press(int key, Qt::KeyboardModifiers modifiers, quint32 nativeState = 0, const QString& text = {},
-               quint32 scanCode = 0)
+               quint32 scanCode = 0, bool autoRepeat = false)
     {
         spy.reached = false;
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, nativeState, text);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, nativeState, text, autoRepeat);
         QApplication::sendEvent(field, &event);
         return !spy.reached;
     }
@@ -173,6 +173,7 @@ struct Press {
     quint32 nativeState = 0;
     QString text{};
     quint32 scanCode = 0;
+    bool autoRepeat = false;
 };
 struct Start {
     QString query;
@@ -285,6 +286,11 @@ TEST_F(PaletteControllerTest, KeyTable)
          {.selectionAfter = 0, .queryAfter = u""_s}},
         {"esc with an empty search closes", {Qt::Key_Escape, none}, {{}, 1}, true, {.open = false}},
         {"the hot key closes", {Qt::Key_V, cmd | shift}, {{}, 1}, true, {.open = false}},
+        {"the hot key's repeats while it is held are swallowed",
+         {Qt::Key_V, cmd | shift, 0, u"V"_s, 0, true},
+         {{}, 1},
+         true,
+         {}},
     };
 
     for (const KeyCase& c : cases) {
@@ -296,7 +302,8 @@ TEST_F(PaletteControllerTest, KeyTable)
             model().setSelectedID(model().visible().at(c.start.selection).id);
         ASSERT_EQ(selection(), c.start.selection);
 
-        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text, c.press.scanCode),
+        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text, c.press.scanCode,
+                        c.press.autoRepeat),
                   c.consumed);
         const After& a = c.after;
         QCoreApplication::processEvents(); // the store's change reaches the model
