@@ -1,3 +1,4 @@
+#include "Platform/Posix/HeapPolicy.h"
 #include "Platform/Qt/TimerScheduler.h"
 #include "support/TestServices.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // As the application runs.
+    HeapPolicy::giveBackLargeBlocks();
     QApplication app(argc, argv);
     TimerScheduler scheduler;
     Scheduler::setMain(&scheduler);

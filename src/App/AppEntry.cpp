@@ -5,6 +5,7 @@
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
+#include "Platform/Posix/HeapPolicy.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Qt/QuitSignals.h"
@@ -40,6 +41,7 @@ QString urlArgument(const QStringList& arguments)
 
 int AppEntry::run(int& argc, char** argv)
 {
+    HeapPolicy::giveBackLargeBlocks();
     // First, so that a crash while starting is recorded too.
     PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);

@@ -88,14 +88,14 @@ protected:
             .sink = sink,
             .paste =
                 [this](const ClipItem& item, bool plain, std::function<void(bool)> done) {
-                    pastes.append({item.text.value_or(QString()), plain});
+                    pastes.append({item.inlineText(), plain});
                     if (pasteWork)
                         pasteWork(item);
                     done(pasteOutcome);
                 },
             .copy =
                 [this](const ClipItem& item, bool plain) {
-                    copies.append({item.text.value_or(QString()), plain});
+                    copies.append({item.inlineText(), plain});
                 },
             .drawSample = [this] { return draws.isEmpty() ? 5 : draws.takeFirst(); },
             .visibleFrame = [this] { return frame; },
@@ -318,9 +318,9 @@ TEST_F(PaletteControllerTest, KeyTable)
         EXPECT_EQ(copies, a.copies);
         QStringList pinned, history;
         for (const ClipItem& item : store->items()) {
-            history.append(item.text.value_or(QString()));
+            history.append(item.inlineText());
             if (item.pinned)
-                pinned.append(item.text.value_or(QString()));
+                pinned.append(item.inlineText());
         }
         history.sort();
         EXPECT_EQ(pinned, a.pinned);
@@ -388,7 +388,7 @@ TEST_F(PaletteControllerTest, ACopyMovesTheEntryToTheTopOnlyWhenAsked)
         make();
         settings().setMoveToTopOnPaste(moveToTop);
         controller->confirm(store->items().at(2), true, false);
-        EXPECT_EQ(store->items().first().text, moveToTop ? u"cherry three"_s : u"apple one"_s);
+        EXPECT_EQ(store->items().first().inlineText(), moveToTop ? u"cherry three"_s : u"apple one"_s);
     }
 }
 
@@ -478,7 +478,7 @@ TEST_F(PaletteControllerTest, PositionAndSearchComeFromThePalettesLastListAlsoWh
     };
     const auto entryNamed = [this](const QString& text) {
         for (const ClipItem& item : store->items())
-            if (item.text == text)
+            if (item.inlineText() == text)
                 return item;
         return ClipItem();
     };
