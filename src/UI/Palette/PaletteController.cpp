@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -205,10 +206,13 @@ void PaletteController::installResignObserver()
     m_resignObserver = connect(window, &QWindow::activeChanged, this, [this, window] {
         if (window->isActive())
             return;
+        // Qt reports a focus that leaves and comes back (the window manager focusing the panel anew, under
+        // load only after Qt's wait for it ran out) as two changes: by the later turn, a panel that has the
+        // keyboard again stays.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                if (isVisible())
+            [this, window = QPointer<QWindow>(window)] {
+                if (isVisible() && !(window && window->isActive()))
                     close();
             },
             Qt::QueuedConnection);
