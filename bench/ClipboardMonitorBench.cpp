@@ -188,8 +188,8 @@ void BM_ClipboardTwoQuickCopies(benchmark::State& state)
             // Long enough for the second copy's read and for a poll to have come.
             runEventLoop(3 * ClipboardMonitor::kPollIntervalMs);
             const QList<ClipItem> items = rig.history.items();
-            firstKept += std::any_of(items.begin(), items.end(),
-                                     [&](const ClipItem& item) { return item.text == QString::fromUtf8(first); });
+            firstKept +=
+                std::any_of(items.begin(), items.end(), [&](const ClipItem& item) { return item.text == first; });
         }
     }
     state.counters["first_kept_of_10"] = double(firstKept) / double(state.iterations());

@@ -4,7 +4,7 @@
 #include "Core/Companion/CompanionState.h"
 #include "Core/Companion/QuenbyBridge.h"
 #include "Core/Companion/WidgetMessage.h"
-#include "Core/HistoryCodec.h"
+#include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -50,8 +49,8 @@ ClipItem makeEntry(int i, ClipKind kind)
     } else if (kind == ClipKind::color) {
         item.colorHex = QStringLiteral("#112233");
     } else {
-        item.text = QStringLiteral("  entry %1 with a first line of some length to cut\nand a second line\n").arg(i) +
-                    QString(400, QLatin1Char('x'));
+        item.text = QByteArrayLiteral("  entry ") + QByteArray::number(i) +
+                    " with a first line of some length to cut\nand a second line\n" + QByteArray(400, 'x');
     }
     item.contentHash = QString::number(i);
     return item;
@@ -69,10 +68,7 @@ struct World {
             std::rotate(items.begin(), items.begin() + 10, items.end());
         const QString historyDir = dir.filePath(QStringLiteral("Tovanelle"));
         QDir().mkpath(historyDir);
-        QFile file(historyDir + QStringLiteral("/history.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(HistoryCodec::encode(items));
-        file.close();
+        HistoryFile::save(historyDir + QStringLiteral("/history.json"), items);
         settings.setHistoryLimit(kEntries);
         store = std::make_unique<HistoryStore>(historyDir, settings, Clock::system(), UsageSink::shared(),
                                                Scheduler::main());

@@ -141,7 +141,7 @@ void writeHistory(const QString& path, Mix mix)
         item.sourceAppBundleID = QStringLiteral("org.example.App%1").arg(i % 7);
         item.sourceAppName = QStringLiteral("App %1").arg(i % 7);
         item.pinned = i % 20 == 0;
-        item.text = text;
+        item.text = text.toUtf8();
         item.byteSize = text.toUtf8().size();
         item.charCount = text.size();
         item.contentHash = ClipItem::hash(item.kind, text, std::nullopt, std::nullopt);

@@ -93,10 +93,10 @@ ClipItem textEntry(int i, const QDateTime& now, QRandomGenerator& random)
     default:
         item.kind = ClipKind::text;
     }
-    item.text = text;
+    item.text = text.toUtf8();
     item.charCount = text.size();
-    item.byteSize = text.toUtf8().size();
-    item.contentHash = ClipItem::hash(item.kind, item.text, std::nullopt, std::nullopt);
+    item.byteSize = item.text->size();
+    item.contentHash = ClipItem::hash(item.kind, text, std::nullopt, std::nullopt);
     return item;
 }
 

@@ -1,7 +1,7 @@
 // Opening the palette over a history of 10,000 entries: the model's refresh, the placement and the
 // showing of the panel, as the "ms" property of "palette.open" measures it.
 #include "Core/AppSettings.h"
-#include "Core/HistoryCodec.h"
+#include "Core/HistoryFile.h"
 #include "Core/HistoryStore.h"
 #include "Core/UsageSink.h"
 #include "Platform/Clock.h"
@@ -15,7 +15,6 @@
 #include "UI/Palette/PaletteView.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -50,16 +49,15 @@ void writeHistory(const QString& dir, int count, const QDateTime& now)
         ClipItem item;
         item.id = QUuid::createUuid();
         item.createdAt = ClipItem::wholeSeconds(now.addSecs(-i * 37));
-        item.text = QStringLiteral("entry %1: some copied text with a few words in it").arg(i);
-        item.byteSize = item.text->toUtf8().size();
+        const QString text = QStringLiteral("entry %1: some copied text with a few words in it").arg(i);
+        item.text = text.toUtf8();
+        item.byteSize = item.text->size();
         item.pinned = i % 97 == 0;
-        item.contentHash = ClipItem::hash(item.kind, item.text, std::nullopt, std::nullopt);
+        item.contentHash = ClipItem::hash(item.kind, text, std::nullopt, std::nullopt);
         items.append(item);
     }
     QDir().mkpath(dir);
-    QFile file(dir + QStringLiteral("/history.json"));
-    file.open(QIODevice::WriteOnly);
-    file.write(HistoryCodec::encode(items));
+    HistoryFile::save(dir + QStringLiteral("/history.json"), items);
 }
 
 struct Setup {

@@ -59,6 +59,7 @@ struct SettingsBench {
         s.catalog = &AppCatalog::shared();
         s.icons = &AppIconCache::shared();
         s.opener = &opener;
+        s.scheduler = &Scheduler::main();
         controller = std::make_unique<SettingsWindowController>(s);
         history.waitUntilReady();
     }

@@ -10,7 +10,7 @@ OPENINGS=${2:-15}
 export BUILD_DIR=${BUILD_DIR:-build-release}
 [ -n "${TOVANELLE_SKIP_BUILD:-}" ] || BUILD_TYPE=Release scripts/build.sh -DTOVANELLE_BUILD_TESTS=OFF
 
-scripts/headless-desktop.sh bash -s "$PWD/$BUILD_DIR" "$ROUNDS" "$OPENINGS" <<'INSIDE'
+scripts/headless-desktop.sh bash -s "$(cd "$BUILD_DIR" && pwd)" "$ROUNDS" "$OPENINGS" <<'INSIDE'
 set -euo pipefail
 APP_BIN=$1/tovanelle
 ROUNDS=$2

@@ -3,14 +3,14 @@
 # the process to its tray icon docked (as the X server reports it, see bench/probes/DockProbe.cpp), and to
 # monitoring started (a copy made once the icon is docked is read by the application: xclip serves one
 # request and ends). Prints the median of three runs.
-# Usage: scripts/measure-startup.sh [ENTRIES]   (default 10000)
+# Usage: scripts/measure-startup.sh [ENTRIES]   (default 10000; TOVANELLE_SKIP_BUILD=1 measures $BUILD_DIR as it is)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ENTRIES=${1:-10000}
 export BUILD_DIR=${BUILD_DIR:-build-release}
-BUILD_TYPE=Release scripts/build.sh -DTOVANELLE_BUILD_TESTS=OFF
+[ -n "${TOVANELLE_SKIP_BUILD:-}" ] || BUILD_TYPE=Release scripts/build.sh -DTOVANELLE_BUILD_TESTS=OFF
 
-scripts/headless-desktop.sh bash -s "$BUILD_DIR" "$ENTRIES" <<'INSIDE'
+scripts/headless-desktop.sh bash -s "$(cd "$BUILD_DIR" && pwd)" "$ENTRIES" <<'INSIDE'
 set -euo pipefail
 BUILD_DIR=$1
 ENTRIES=$2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests and the history fuzz target with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
-# into build-asan/ (or $ASAN_BUILD_DIR), runs the offscreen tests, then fuzzes the history reader and store
+# into build-asan/ (or $ASAN_BUILD_DIR), runs the offscreen tests and one end-to-end test of the application in
+# the headless desktop, then fuzzes the history reader and store
 # for $FUZZ_SECONDS (60) seconds from the seeds in tests/fuzz/corpus, and the companion's widget message decoder
 # for $WIDGET_FUZZ_SECONDS (30) seconds from tests/fuzz/widget-corpus. Any finding fails the run.
 set -euo pipefail
@@ -19,6 +20,13 @@ export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_stri
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
 ctest --test-dir "$BUILD_DIR" -L unit --output-on-failure -j"${JOBS:-$(nproc)}"
+# The application itself under the sanitizers, on the real desktop: a second process delivers a sign-in callback
+# while the app picker runs its own event loop, which takes the privacy pane away. Without the strict string
+# checks, which libxkbcommon's counted strings given to strndup fail in every X client, and without the leak
+# check: the application keeps its services and the crash handler's module map until the process ends.
+ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:detect_leaks=0 \
+    scripts/headless-desktop.sh ctest --test-dir "$BUILD_DIR" -R '^BrowserSignIn\.ACallbackWhileTheAppPickerIsOpen' \
+    --output-on-failure
 
 # New inputs go to a scratch folder, never into the seeds in the tree.
 corpus="$BUILD_DIR/fuzz-corpus"

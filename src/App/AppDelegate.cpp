@@ -16,20 +16,28 @@ AppDelegate::~AppDelegate()
         m_scheduler.cancel(*m_prune);
 }
 
-void AppDelegate::addLaunchStep(std::unique_ptr<LaunchStep> step)
+void AppDelegate::addLaunchStep(const QString& name, std::unique_ptr<LaunchStep> step)
 {
-    m_launchSteps.push_back(std::move(step));
+    m_launchSteps.push_back({name, std::move(step)});
 }
 
-void AppDelegate::addLaunchStep(std::function<void()> step)
+void AppDelegate::addLaunchStep(const QString& name, std::function<void()> step)
 {
-    addLaunchStep(std::make_unique<FunctionStep>(std::move(step)));
+    addLaunchStep(name, std::make_unique<FunctionStep>(std::move(step)));
+}
+
+QStringList AppDelegate::launchStepNames() const
+{
+    QStringList names;
+    for (const NamedStep& named : m_launchSteps)
+        names.append(named.name);
+    return names;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    for (const auto& step : m_launchSteps)
-        step->launch();
+    for (const NamedStep& named : m_launchSteps)
+        named.step->launch();
 
     // The store pruned once when it was made; the first prune here comes an hour later.
     pruneLater();

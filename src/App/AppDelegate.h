@@ -3,6 +3,7 @@
 #include "Platform/Scheduler.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,9 +25,11 @@ public:
     AppDelegate(AppSettings& settings, HistoryStore& history, Scheduler& scheduler, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Appends a step to the launch.
-    void addLaunchStep(std::unique_ptr<LaunchStep> step);
-    void addLaunchStep(std::function<void()> step);
+    // Appends a step to the launch; its name says what the step starts.
+    void addLaunchStep(const QString& name, std::unique_ptr<LaunchStep> step);
+    void addLaunchStep(const QString& name, std::function<void()> step);
+    // The steps' names, in the order they run.
+    QStringList launchStepNames() const;
     // Appends work done at quit, after the history is on disk.
     void addTerminationStep(std::function<void()> step);
 
@@ -40,7 +43,11 @@ private:
 
     AppSettings& m_settings;
     HistoryStore& m_history;
-    std::vector<std::unique_ptr<LaunchStep>> m_launchSteps;
+    struct NamedStep {
+        QString name;
+        std::unique_ptr<LaunchStep> step;
+    };
+    std::vector<NamedStep> m_launchSteps;
     std::vector<std::function<void()>> m_terminationSteps;
     Scheduler& m_scheduler;
     std::optional<Scheduler::TaskID> m_prune;

@@ -5,14 +5,13 @@
 #include "Core/HistoryStore.h"
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
+#include "Platform/Posix/HeapPolicy.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Qt/QuitSignals.h"
 #include "Platform/Qt/TimerScheduler.h"
 #include "Platform/Qt/UrlCallback.h"
 #include "Platform/SystemLog.h"
-#include "Platform/UserDefaults.h"
-#include "Support/FrameworkLanguage.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -31,15 +30,6 @@ void saveAtExit()
         g_delegate->applicationWillTerminate();
 }
 
-// The framework's language list follows the stored interface language from the very start.
-void applyStoredLanguageList(UserDefaults& defaults)
-{
-    if (const auto code = defaults.string(QStringLiteral("languageCode")))
-        defaults.setStringList(QStringLiteral("AppleLanguages"), {*code});
-    else
-        defaults.remove(QStringLiteral("AppleLanguages"));
-}
-
 QString urlArgument(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i)
@@ -51,6 +41,7 @@ QString urlArgument(const QStringList& arguments)
 
 int AppEntry::run(int& argc, char** argv)
 {
+    HeapPolicy::giveBackLargeBlocks();
     // First, so that a crash while starting is recorded too.
     PosixCrashDiagnostics::installHandler(Paths::crashDir());
     QApplication app(argc, argv);
@@ -101,10 +92,8 @@ int AppEntry::run(int& argc, char** argv)
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
-    // Nothing reads the language list before the localizer's bootstrap, which rewrites it.
-    applyStoredLanguageList(UserDefaults::shared());
-    FrameworkLanguage::installOnce();
-
+    // It applies the stored language list first; nothing reads that list before the localizer's bootstrap,
+    // which rewrites it.
     CompositionRoot root;
     AppDelegate& delegate = root.delegate();
     g_delegate = &delegate;

@@ -15,10 +15,13 @@
 #include "Platform/Paths.h"
 #include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
+#include "Support/AppLanguage.h"
+#include "Support/FrameworkLanguage.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
+#include "UI/Controls/Appearance.h"
+#include "UI/Controls/KeyEquivalent.h"
 #include "UI/Controls/MainScreen.h"
-#include "UI/Controls/QuitShortcut.h"
 #include "UI/Onboarding/OnboardingWindowController.h"
 #include "UI/Palette/HUDToast.h"
 #include "UI/Palette/PaletteController.h"
@@ -28,9 +31,11 @@
 #include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
 
+#include <QApplication>
+
 namespace {
 SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
-                                  UrlOpener& opener)
+                                  AppCatalog& catalog, AppIconCache& icons, UrlOpener& opener, Scheduler& scheduler)
 {
     SettingsServices services;
     services.settings = &settings;
@@ -38,10 +43,31 @@ SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStor
     services.router = &SettingsRouter::shared();
     services.history = &history;
     services.permissions = &permissions;
-    services.catalog = &AppCatalog::shared();
-    services.icons = &AppIconCache::shared();
+    services.catalog = &catalog;
+    services.icons = &icons;
     services.opener = &opener;
+    services.scheduler = &scheduler;
     return services;
+}
+
+// Made for the whole run and registered as T::shared(), like the settings and the history.
+template <typename T> T& registered(T* made)
+{
+    T::setShared(made);
+    return *made;
+}
+
+// The framework's language list follows the stored interface language from the very start, before anything
+// reads a setting; the framework's own texts are redirected before any is asked for.
+UserDefaults& startingDefaults()
+{
+    UserDefaults& defaults = registered(new UserDefaults(Paths::defaultsFile()));
+    if (const auto code = defaults.string(QStringLiteral("languageCode")))
+        defaults.setStringList(QStringLiteral("AppleLanguages"), {*code});
+    else
+        defaults.remove(QStringLiteral("AppleLanguages"));
+    FrameworkLanguage::installOnce();
+    return defaults;
 }
 
 ImproveReporter& installedUsageSink()
@@ -53,9 +79,9 @@ ImproveReporter& installedUsageSink()
 
 // The settings and the history live for the whole run, like the other services: quitting saves the history
 // and ends the process without tearing them down behind the platform's back.
-AppSettings& registeredSettings(UsageSink& sink)
+AppSettings& registeredSettings(UserDefaults& defaults, UsageSink& sink)
 {
-    auto* settings = new AppSettings(UserDefaults::shared(), XdgLoginItem::shared(), sink);
+    auto* settings = new AppSettings(defaults, XdgLoginItem::shared(), sink);
     AppSettings::setShared(settings);
     return *settings;
 }
@@ -71,15 +97,20 @@ HistoryStore& registeredHistory(AppSettings& settings, UsageSink& sink, Schedule
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
 CompositionRoot::CompositionRoot()
-    : m_platform(AppCatalog::shared()), m_usage(installedUsageSink()), m_settings(registeredSettings(m_usage)),
-      m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)), m_l10n(L10n::shared()),
+    : m_defaults(startingDefaults()), m_catalog(registered(new AppCatalog(Clock::system()))),
+      m_icons(AppIconCache::lookupIn(m_catalog)), m_platform(m_catalog), m_usage(installedUsageSink()),
+      m_settings(registeredSettings(m_defaults, m_usage)),
+      m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)),
+      m_l10n(registered(new L10n(m_defaults, &AppLanguages::systemPreferredLanguages))),
+      m_toast(registered(new HUDToast(m_platform.scheduler))),
       m_monitor(m_platform.pasteboard, m_platform.workspace, m_settings, m_history, m_platform.scheduler,
                 UsageSink::shared()),
       m_paste(m_platform.pasteboard, m_history, m_settings, m_platform.keys, m_platform.trust,
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, Keychain::serviceFor(AppInfo::bundleIdentifier())),
-      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_platform.urlOpener)),
+      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_catalog, m_icons,
+                                        m_platform.urlOpener, m_platform.scheduler)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
           .l10n = m_l10n,
@@ -91,10 +122,13 @@ CompositionRoot::CompositionRoot()
                             bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
           .showPalette = [this](const QString& trigger) { palette().show(trigger); },
       }),
-      m_crashReporter(WebClient::shared(), UserDefaults::shared()), m_crashDiagnostics(Paths::crashDir()),
-      m_tester(UserDefaults::shared(), WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
+      m_crashReporter(WebClient::shared(), m_defaults), m_crashDiagnostics(Paths::crashDir()),
+      m_tester(m_defaults, WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
       m_delegate(m_settings, m_history, m_platform.scheduler)
 {
+    AppIconCache::setShared(&m_icons);
+    // Owned by the application object, which it watches.
+    Appearance::setShared(new Appearance(qApp));
     ClipboardMonitor::setShared(&m_monitor);
     PasteService::setShared(&m_paste);
     Permissions::setShared(&m_permissions);
@@ -118,14 +152,19 @@ CompositionRoot::~CompositionRoot()
     Permissions::setShared(nullptr);
     PasteService::setShared(nullptr);
     ClipboardMonitor::setShared(nullptr);
+    AppIconCache::setShared(nullptr);
 }
 
-// The start-up order: one line per subsystem.
+// The start-up order: one step per subsystem, named after what it starts.
 void CompositionRoot::addLaunchSteps()
 {
-    m_delegate.addLaunchStep([this] { m_l10n.bootstrap(); });
-    m_delegate.addLaunchStep([] { QuitShortcut::install(); });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("L10n"), [this] { m_l10n.bootstrap(); });
+    // The main menu's and the tray menu's key equivalents, from every window of the application.
+    m_delegate.addLaunchStep(QStringLiteral("KeyEquivalent"), [this] {
+        KeyEquivalent::install(Qt::Key_Q, [] { QCoreApplication::quit(); });
+        KeyEquivalent::install(Qt::Key_Comma, [this] { m_settingsWindow.show(); });
+    });
+    m_delegate.addLaunchStep(QStringLiteral("StatusItemController"), [this] {
         StatusItemController::Palette palette{[this] { return this->palette().isVisible(); },
                                               [this](const QString& trigger) { this->palette().show(trigger); },
                                               [this] { this->palette().close(); },
@@ -137,44 +176,46 @@ void CompositionRoot::addLaunchSteps()
         m_tray->setOnShowOnboarding([this] { onboarding().show(false); });
         m_tray->setShowSettings([this] { m_settingsWindow.show(); });
     });
-    m_delegate.addLaunchStep(std::make_unique<MonitorStep>(m_monitor, m_history));
+    m_delegate.addLaunchStep(QStringLiteral("ClipboardMonitor"), std::make_unique<MonitorStep>(m_monitor, m_history));
     m_delegate.addLaunchStep(
+        QStringLiteral("GlobalHotKey"),
         std::make_unique<HotKeyStep>(m_hotKey, [this]() -> PaletteController& { return palette(); }));
-    m_delegate.addLaunchStep(std::make_unique<OnboardingStep>(
-        m_settings, [this] { return m_permissions.isTrusted(); },
-        [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
-    m_delegate.addLaunchStep([this] { m_bridge.start(); });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("OnboardingWindowController"),
+                             std::make_unique<OnboardingStep>(
+                                 m_settings, [this] { return m_permissions.isTrusted(); },
+                                 [this](bool startAtPermissions) { onboarding().show(startAtPermissions); }));
+    m_delegate.addLaunchStep(QStringLiteral("UpdaterController"), [this] {
         if (!UpdaterController::hasFeed())
             return;
-        m_updater =
-            std::make_unique<UpdaterController>(QUrl(AppInfo::updateFeed()), AppInfo::shortVersion(),
-                                                UserDefaults::shared(), m_l10n, m_platform.urlOpener, Clock::system());
+        m_updater = std::make_unique<UpdaterController>(QUrl(AppInfo::updateFeed()), AppInfo::shortVersion(),
+                                                        m_defaults, m_l10n, m_platform.urlOpener, Clock::system());
         m_settingsWindow.setUpdater(m_updater.get());
         m_tray->setCheckForUpdates([this] { m_updater->checkForUpdates(); });
     });
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("QuenbyBridge"), [this] { m_bridge.start(); });
+    m_delegate.addLaunchStep(QStringLiteral("CloudAccount"), [this] {
         // Earlier builds kept the items under the bare bundle identifier: a signed-in user stays signed in.
         m_keychain.moveItems(AppInfo::bundleIdentifier(), CloudAccount::keychainKeys());
         m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
         m_account->start();
     });
-    m_delegate.addLaunchStep([this] {
-        m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(),
-                                             UserDefaults::shared(), m_platform.scheduler);
+    m_delegate.addLaunchStep(QStringLiteral("CloudSync"), [this] {
+        m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(), m_defaults,
+                                             m_platform.scheduler);
         CloudSync::setShared(m_sync.get());
         m_sync->start();
         m_accountService = std::make_unique<CloudAccountService>(*m_account, *m_sync);
         m_settingsWindow.setAccount(m_accountService.get());
     });
-    m_delegate.addLaunchStep([this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
+    m_delegate.addLaunchStep(QStringLiteral("CrashReporter"),
+                             [this] { m_crashDiagnostics.addSubscriber(&m_crashReporter); });
     // Statistics stay anonymous: the reporter is given no token provider, so no batch carries the account.
-    m_delegate.addLaunchStep([this] {
+    m_delegate.addLaunchStep(QStringLiteral("ImproveReporter"), [this] {
         m_usage.start();
         m_usage.record(QStringLiteral("app.env"), m_settings.environmentPropsOf());
     });
-    m_delegate.addLaunchStep([this] { m_tester.start(); });
+    m_delegate.addLaunchStep(QStringLiteral("TesterMode"), [this] { m_tester.start(); });
     m_delegate.addTerminationStep([this] { m_usage.flushNow(true); });
 }
 
@@ -203,7 +244,7 @@ PaletteController& CompositionRoot::palette()
         .workspace = m_platform.workspace,
         .clock = Clock::system(),
         .scheduler = m_platform.scheduler,
-        .toast = HUDToast::shared(),
+        .toast = m_toast,
         .sink = UsageSink::shared(),
         .paste =
             [this](const ClipItem& item, bool plainText, std::function<void(bool)> done) {

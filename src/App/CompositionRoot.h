@@ -11,8 +11,10 @@
 #include "Core/Online/TesterMode.h"
 #include "Core/PasteService.h"
 #include "Core/Permissions.h"
+#include "Platform/AppCatalog.h"
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
+#include "UI/Controls/AppIconCache.h"
 #include "UI/Settings/SettingsWindowController.h"
 
 #include <memory>
@@ -20,7 +22,9 @@
 class AppSettings;
 class ImproveReporter;
 class HistoryStore;
+class HUDToast;
 class L10n;
+class UserDefaults;
 class OnboardingWindowController;
 class PaletteController;
 class StatusItemController;
@@ -49,13 +53,19 @@ private:
     // Made on first use: at launch when the onboarding opens, else from the tray's guide item.
     OnboardingWindowController& onboarding();
 
-    // First: the main scheduler is registered while it lives, and the history's saves go through it.
+    // First: what everything else reads, the stored settings and the installed applications.
+    UserDefaults& m_defaults;
+    // Kept past the end of main: its folder watch must not outlive the application object's event dispatcher.
+    AppCatalog& m_catalog;
+    AppIconCache m_icons;
+    // The main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
     // Installed as the usage sink before anything that records takes the sink.
     ImproveReporter& m_usage;
     AppSettings& m_settings;
     HistoryStore& m_history;
     L10n& m_l10n;
+    HUDToast& m_toast;
     // Made before anything else reads the clipboard: its baseline is what was copied before the launch.
     ClipboardMonitor m_monitor;
     PasteService m_paste;

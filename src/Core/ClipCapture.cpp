@@ -13,7 +13,7 @@ qint64 ClipCapture::byteSize() const
     return size;
 }
 
-QString ClipCapture::contentHash() const
+ContentHash ClipCapture::contentHash() const
 {
     return ClipItem::hash(kind, text, imageData, fileURLs);
 }

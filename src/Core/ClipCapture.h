@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ClipKind.h"
+#include "Core/ContentHash.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ struct ClipCapture {
 
     // UTF-8 bytes of the text plus the rich text, HTML and image bytes.
     qint64 byteSize() const;
-    QString contentHash() const;
+    ContentHash contentHash() const;
     // Whether it carries anything beyond its text: rich text, HTML, an image or paths.
     bool hasAttachments() const;
 

@@ -7,6 +7,29 @@
 
 namespace {
 constexpr qsizetype kTitleLength = 200;
+
+// The first 200 characters of the text trimmed at both ends. Only as much of the text is decoded as it takes:
+// the title is known once something other than white space follows it.
+QString titleOf(QByteArrayView utf8)
+{
+    for (qsizetype take = 2048;; take *= 4) {
+        if (take >= utf8.size()) {
+            const QString trimmed = QString::fromUtf8(utf8).trimmed();
+            return trimmed.isEmpty() ? QStringLiteral("\u2026") : Graphemes::left(trimmed, kTitleLength);
+        }
+        qsizetype cut = take;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        const QString part = QString::fromUtf8(utf8.first(cut));
+        qsizetype start = 0;
+        while (start < part.size() && part.at(start).isSpace())
+            ++start;
+        const QString title = Graphemes::left(part.mid(start), kTitleLength);
+        for (qsizetype i = start + title.size(); i < part.size(); ++i)
+            if (!part.at(i).isSpace())
+                return title;
+    }
+}
 } // namespace
 
 QString ClipItem::displayTitle() const
@@ -30,17 +53,19 @@ QString ClipItem::displayTitle() const
     case ClipKind::color:
         break;
     }
-    const QString trimmed = text.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("\u2026");
-    return Graphemes::left(trimmed, kTitleLength);
+    return titleOf(text.value_or(QByteArray()));
+}
+
+QString ClipItem::inlineText() const
+{
+    return text ? QString::fromUtf8(*text) : QString();
 }
 
 QString ClipItem::searchText() const
 {
     QStringList parts;
     if (text)
-        parts.append(*text);
+        parts.append(QString::fromUtf8(*text));
     if (colorHex)
         parts.append(*colorHex);
     if (fileURLs) {
@@ -55,8 +80,8 @@ QString ClipItem::searchText() const
     return parts.join(QLatin1Char(' '));
 }
 
-QString ClipItem::hash(ClipKind kind, const std::optional<QString>& text, const std::optional<QByteArray>& imageData,
-                       const std::optional<QStringList>& fileURLs)
+ContentHash ClipItem::hash(ClipKind kind, const std::optional<QString>& text,
+                           const std::optional<QByteArray>& imageData, const std::optional<QStringList>& fileURLs)
 {
     QCryptographicHash sha(QCryptographicHash::Sha256);
     sha.addData(toString(kind).toUtf8());
@@ -66,47 +91,69 @@ QString ClipItem::hash(ClipKind kind, const std::optional<QString>& text, const 
         sha.addData(*imageData);
     if (fileURLs)
         sha.addData(fileURLs->join(QLatin1Char('\n')).toUtf8());
-    return QString::fromLatin1(sha.result().toHex());
+    return ContentHash::fromDigest(sha.result());
 }
 
 namespace {
-bool isHex(QChar c)
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+bool isHex(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
-bool isDigit(QChar c)
+bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
-int digits(QStringView text, qsizetype from, qsizetype count)
+int digits(QByteArrayView text, qsizetype from, qsizetype count)
 {
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i)
-        value = value * 10 + (text.at(i).unicode() - u'0');
+        value = value * 10 + (text[i] - '0');
     return value;
+}
+
+template <class View> bool isIdForm(View text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? unit(text[i]) != u'-' : !isHex(unit(text[i])))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
 std::optional<QUuid> ClipItem::idFromString(QStringView text)
 {
-    if (text.size() != 36)
+    if (!isIdForm(QStringView(text)))
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? text.at(i) != u'-' : !isHex(text.at(i)))
-            return std::nullopt;
-    }
     return QUuid::fromString(text);
 }
 
-std::optional<QDateTime> ClipItem::dateFromString(QStringView text)
+std::optional<QUuid> ClipItem::idFromUtf8(QByteArrayView text)
+{
+    if (!isIdForm(text))
+        return std::nullopt;
+    return QUuid::fromString(QLatin1StringView(text.data(), text.size()));
+}
+
+std::optional<QDateTime> ClipItem::dateFromUtf8(QByteArrayView text)
 {
     // YYYY-MM-DDThh:mm:ssZ exactly.
-    static constexpr char16_t form[] = u"dddd-dd-ddTdd:dd:ddZ";
+    static constexpr char form[] = "dddd-dd-ddTdd:dd:ddZ";
     if (text.size() != 20)
         return std::nullopt;
     for (qsizetype i = 0; i < 20; ++i) {
-        if (form[i] == u'd' ? !isDigit(text.at(i)) : text.at(i) != QChar(form[i]))
+        if (form[i] == 'd' ? !isDigit(unit(text[i])) : text[i] != form[i])
             return std::nullopt;
     }
     const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));

@@ -1,6 +1,9 @@
 #include "Core/HistoryCodec.h"
 
 #include "Core/JsonReader.h"
+#include "Core/StringPool.h"
+
+#include <QIODevice>
 
 #include <array>
 #include <climits>
@@ -80,6 +83,52 @@ void appendString(QByteArray& out, QStringView text)
     out.resize(d - out.constData());
 }
 
+// Writes UTF-8 text as a JSON string: the same bytes appendString writes for the text's UTF-16 form.
+void appendUtf8String(QByteArray& out, QByteArrayView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const auto needsEscape = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; };
+    out += '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const auto* run = p;
+        while (p < end && !needsEscape(*p))
+            ++p;
+        out.append(reinterpret_cast<const char*>(run), p - run);
+        if (p == end)
+            break;
+        const unsigned char c = *p++;
+        out += '\\';
+        switch (c) {
+        case '"':
+        case '\\':
+            out += char(c);
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        default:
+            out += "u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out += '"';
+}
+
 // ---- values, by the type of their field
 
 // Doubles carry integers exactly up to 2^53; larger numbers cannot have been written by us.
@@ -88,6 +137,20 @@ constexpr qint64 kLargest = qint64(1) << 53;
 void write(QByteArray& out, const QString& value)
 {
     appendString(out, value);
+}
+void write(QByteArray& out, const QByteArray& value)
+{
+    appendUtf8String(out, value);
+}
+void write(QByteArray& out, const ContentHash& value)
+{
+    if (!value.isDigest()) {
+        appendUtf8String(out, value.toUtf8());
+        return;
+    }
+    out += '"';
+    value.appendDigest(out);
+    out += '"';
 }
 void write(QByteArray& out, const QUuid& value)
 {
@@ -124,71 +187,111 @@ void write(QByteArray& out, const QStringList& value)
     out += ']';
 }
 
-bool read(JsonReader& r, QString& value)
+// The reader and the strings that entries share.
+struct Decoder {
+    JsonReader& r;
+    StringPool& pool;
+};
+
+bool read(Decoder& d, QString& value)
 {
-    return r.string(value);
+    return d.r.string(value);
 }
-bool read(JsonReader& r, QUuid& value)
+bool read(Decoder& d, QByteArray& value)
 {
-    QString s;
-    const auto id = r.string(s) ? ClipItem::idFromString(s) : std::nullopt;
+    QByteArrayView bytes;
+    if (!d.r.utf8(bytes))
+        return false;
+    value = bytes.toByteArray();
+    return true;
+}
+bool read(Decoder& d, ContentHash& value)
+{
+    QByteArrayView bytes;
+    if (!d.r.utf8(bytes))
+        return false;
+    value = ContentHash::fromText(bytes);
+    return true;
+}
+bool read(Decoder& d, QUuid& value)
+{
+    QByteArrayView bytes;
+    const auto id = d.r.utf8(bytes) ? ClipItem::idFromUtf8(bytes) : std::nullopt;
     value = id.value_or(QUuid());
     return id.has_value();
 }
-bool read(JsonReader& r, ClipKind& value)
+bool read(Decoder& d, ClipKind& value)
 {
-    QString s;
-    const auto kind = r.string(s) ? clipKindFromString(s) : std::nullopt;
-    value = kind.value_or(ClipKind::text);
-    return kind.has_value();
+    QByteArrayView bytes;
+    if (!d.r.utf8(bytes))
+        return false;
+    for (const ClipKind kind : {ClipKind::text, ClipKind::image, ClipKind::link, ClipKind::file, ClipKind::color}) {
+        if (toString(kind) == QLatin1StringView(bytes.data(), bytes.size())) {
+            value = kind;
+            return true;
+        }
+    }
+    return false;
 }
-bool read(JsonReader& r, QDateTime& value)
+bool read(Decoder& d, QDateTime& value)
 {
-    QString s;
-    const auto date = r.string(s) ? ClipItem::dateFromString(s) : std::nullopt;
+    QByteArrayView bytes;
+    const auto date = d.r.utf8(bytes) ? ClipItem::dateFromUtf8(bytes) : std::nullopt;
     value = date.value_or(QDateTime());
     return date.has_value();
 }
-bool read(JsonReader& r, bool& value)
+bool read(Decoder& d, bool& value)
 {
-    return r.boolean(value);
+    return d.r.boolean(value);
 }
-bool read(JsonReader& r, qint64& value)
+bool read(Decoder& d, qint64& value)
 {
-    return r.integer(value, -kLargest, kLargest);
+    return d.r.integer(value, -kLargest, kLargest);
 }
-bool read(JsonReader& r, int& value)
+bool read(Decoder& d, int& value)
 {
     qint64 wide = 0;
-    if (!r.integer(wide, INT_MIN, INT_MAX))
+    if (!d.r.integer(wide, INT_MIN, INT_MAX))
         return false;
     value = int(wide);
     return true;
 }
-bool read(JsonReader& r, QStringList& value)
+bool read(Decoder& d, QStringList& value)
 {
-    if (!r.expect('['))
+    if (!d.r.expect('['))
         return false;
-    if (r.consume(']'))
+    if (d.r.consume(']'))
         return true;
     do {
         QString s;
-        if (!r.string(s))
+        if (!d.r.string(s))
             return false;
         value.append(std::move(s));
-    } while (r.consume(','));
-    return r.expect(']');
+    } while (d.r.consume(','));
+    return d.r.expect(']');
 }
 // An optional field reads null as absent.
-template <typename T> bool read(JsonReader& r, std::optional<T>& value)
+template <typename T> bool read(Decoder& d, std::optional<T>& value)
 {
     value.reset();
-    if (r.peek() == 'n')
-        return r.null() || r.fail();
+    if (d.r.null())
+        return true;
     T present{};
-    if (!read(r, present))
+    if (!read(d, present))
         return false;
     value = std::move(present);
+    return true;
+}
+// The source application's identifier and name: one copy for all entries that have it.
+bool readShared(Decoder& d, std::optional<QString>& value)
+{
+    value.reset();
+    if (d.r.null())
+        return true;
+    QByteArrayView bytes;
+    if (!d.r.utf8(bytes))
+        return false;
+    value = d.pool.fromUtf8(bytes);
     return true;
 }
 
@@ -273,13 +376,26 @@ void appendItem(QByteArray& out, const ClipItem& item)
 // The reading side of the same table, indexed by a key's position.
 struct Column {
     std::string_view key;
-    bool (*read)(JsonReader&, ClipItem&);
+    bool (*read)(Decoder&, ClipItem&);
     bool required;
 };
 
-template <std::size_t I> bool readField(JsonReader& r, ClipItem& item)
+// The source application's fields, which many entries share.
+template <auto Member> constexpr bool isSourceField()
 {
-    return read(r, item.*std::tuple_element_t<I, decltype(kRecord)>::member);
+    if constexpr (std::is_same_v<decltype(Member), std::optional<QString> ClipItem::*>)
+        return Member == &ClipItem::sourceAppBundleID || Member == &ClipItem::sourceAppName;
+    else
+        return false;
+}
+
+template <std::size_t I> bool readField(Decoder& d, ClipItem& item)
+{
+    constexpr auto member = std::tuple_element_t<I, decltype(kRecord)>::member;
+    if constexpr (isSourceField<member>())
+        return readShared(d, item.*member);
+    else
+        return read(d, item.*member);
 }
 
 template <std::size_t... I> constexpr std::array<Column, kFieldCount> columns(std::index_sequence<I...>)
@@ -306,8 +422,9 @@ int columnFor(QByteArrayView name)
     return -1;
 }
 
-std::optional<ClipItem> record(JsonReader& r)
+std::optional<ClipItem> record(Decoder& d)
 {
+    JsonReader& r = d.r;
     if (!r.expect('{'))
         return std::nullopt;
     ClipItem item;
@@ -326,7 +443,7 @@ std::optional<ClipItem> record(JsonReader& r)
                     return std::nullopt;
                 continue;
             }
-            if (!kColumns[column].read(r, item))
+            if (!kColumns[column].read(d, item))
                 return std::nullopt;
             seen |= 1u << column;
         } while (r.consume(','));
@@ -340,32 +457,40 @@ std::optional<ClipItem> record(JsonReader& r)
 } // namespace
 
 namespace HistoryCodec {
-QByteArray encode(const QList<ClipItem>& items)
+bool write(const QList<ClipItem>& items, QIODevice& out)
 {
-    QByteArray out;
-    qsizetype estimate = 2;
-    for (const ClipItem& item : items)
-        estimate += 400 + (item.text ? item.text->size() * 3 / 2 : 0);
-    out.reserve(estimate);
-    out += '[';
+    // Handed to the device whenever it holds a piece; one long text may take it somewhat past that.
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray piece;
+    piece.reserve(2 * kPiece);
+    const auto hand = [&] {
+        const bool written = out.write(piece) == piece.size();
+        piece.resize(0);
+        return written;
+    };
+    piece += '[';
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
-            out += ',';
-        appendItem(out, items.at(i));
+            piece += ',';
+        appendItem(piece, items.at(i));
+        if (piece.size() >= kPiece && !hand())
+            return false;
     }
-    out += ']';
-    return out;
+    piece += ']';
+    return hand();
 }
 
-std::optional<QList<ClipItem>> decode(QByteArrayView json)
+std::optional<QList<ClipItem>> decode(QByteArrayView json, StringPool* pool)
 {
     JsonReader r(json);
+    StringPool ownPool;
+    Decoder d{r, pool ? *pool : ownPool};
     QList<ClipItem> items;
     if (!r.expect('['))
         return std::nullopt;
     if (!r.consume(']')) {
         do {
-            std::optional<ClipItem> item = record(r);
+            std::optional<ClipItem> item = record(d);
             if (!item)
                 return std::nullopt;
             items.append(std::move(*item));

@@ -7,14 +7,19 @@
 #include <QSet>
 
 namespace HistoryFile {
-Contents load(const QString& path)
+Contents load(const QString& path, StringPool* pool)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return {Status::broken, {}};
-    std::optional<QList<ClipItem>> items = HistoryCodec::decode(file.readAll());
+    std::optional<QList<ClipItem>> items;
+    {
+        // Freed as soon as it is decoded: the entries hold copies of what they keep.
+        const QByteArray bytes = file.readAll();
+        items = HistoryCodec::decode(bytes, pool);
+    }
     if (!items)
         return {Status::broken, {}};
     QSet<QUuid> seen;
@@ -30,6 +35,6 @@ Contents load(const QString& path)
 
 bool save(const QString& path, const QList<ClipItem>& items)
 {
-    return AtomicFile::write(path, HistoryCodec::encode(items));
+    return AtomicFile::write(path, [&items](QIODevice& file) { return HistoryCodec::write(items, file); });
 }
 } // namespace HistoryFile

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class StringPool;
+
 // "history.json": a compact JSON array of entry records, newest first, replaced atomically.
 namespace HistoryFile {
 enum class Status { missing, loaded, broken };
@@ -16,7 +18,9 @@ struct Contents {
 
 // broken: the file exists but cannot be read, is not a JSON array, or any record fails to decode.
 // Of records that share an identifier only the first is kept: the others would name its files as theirs.
-Contents load(const QString& path);
+// The entries' source applications come from `pool` (HistoryCodec::decode).
+Contents load(const QString& path, StringPool* pool = nullptr);
 
+// Encodes and writes the file in pieces.
 bool save(const QString& path, const QList<ClipItem>& items);
 } // namespace HistoryFile

@@ -6,6 +6,7 @@
 #include "Core/ImageDecoder.h"
 #include "Core/SearchQuery.h"
 #include "Core/UsageSink.h"
+#include "Core/Utf8.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Clock.h"
 #include "Platform/Paths.h"
@@ -19,37 +20,6 @@ namespace {
 // A 320-pixel thumbnail decodes to about 256 KiB, so this holds some sixty: more than a palette page and
 // its preview need, while browsing a thousand images costs the process at most 16 MiB.
 constexpr qsizetype kThumbCacheBytes = 16 * 1024 * 1024;
-
-// The lower-cased UTF-8 form of a text. ASCII, most of any history, is lowered here at once; every other
-// run goes through Qt's full case mapping.
-QByteArray lowerUtf8(QStringView text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char16_t* run = p;
-        while (p < end && *p < 0x80)
-            ++p;
-        const qsizetype start = out.size();
-        out.resize(start + (p - run));
-        char* d = out.data() + start;
-        for (const char16_t* c = run; c < p; ++c)
-            *d++ = char(*c >= u'A' && *c <= u'Z' ? *c + (u'a' - u'A') : *c);
-        run = p;
-        while (p < end && *p >= 0x80)
-            ++p;
-        if (p > run)
-            out += QStringView(run, p).toString().toLower().toUtf8();
-    }
-    return out;
-}
-
-QByteArray searchKey(const ClipItem& item)
-{
-    return lowerUtf8(item.searchText());
-}
 
 } // namespace
 
@@ -98,10 +68,11 @@ void HistoryStore::setShared(HistoryStore* store)
 
 HistoryStore::Loaded HistoryStore::load(const QString& file)
 {
-    Loaded loaded{HistoryFile::load(file), {}};
-    loaded.searchKeys.reserve(loaded.contents.items.size());
+    Loaded loaded;
+    loaded.contents = HistoryFile::load(file, &loaded.strings);
+    loaded.search.reserve(loaded.contents.items.size());
     for (const ClipItem& item : std::as_const(loaded.contents.items))
-        loaded.searchKeys.append(searchKey(item));
+        loaded.search.append(item);
     return loaded;
 }
 
@@ -122,7 +93,8 @@ void HistoryStore::finishLoading()
         m_brokenFileInPlace = !m_movedAside;
     } else if (!loaded.contents.items.isEmpty()) {
         m_items = std::move(loaded.contents.items);
-        m_searchKeys = std::move(loaded.searchKeys);
+        m_search = std::move(loaded.search);
+        m_strings = std::move(loaded.strings);
         emit itemsChanged();
     }
     prune();
@@ -183,20 +155,20 @@ qsizetype HistoryStore::indexOf(const QUuid& id) const
 
 void HistoryStore::insertAt(qsizetype index, ClipItem item)
 {
-    m_searchKeys.insert(index, searchKey(item));
+    m_search.insert(index, item);
     m_items.insert(index, std::move(item));
 }
 
 void HistoryStore::removeAt(qsizetype index)
 {
     m_items.removeAt(index);
-    m_searchKeys.removeAt(index);
+    m_search.remove(index);
 }
 
 void HistoryStore::moveToTop(qsizetype index)
 {
     m_items.move(index, 0);
-    m_searchKeys.move(index, 0);
+    m_search.move(index, 0);
 }
 
 void HistoryStore::removeBlobs(const ClipItem& item)
@@ -253,9 +225,10 @@ QList<qsizetype> HistoryStore::searchPositions(const SearchQuery& query, std::op
                                                const QList<qsizetype>* within) const
 {
     // Tokens hold no whitespace, so matching the UTF-8 form finds exactly the substrings of the text.
+    const SearchIndex::Matcher matcher(m_search, query);
     const auto matches = [&](qsizetype i) {
         const ClipItem& item = m_items.at(i);
-        return !(pinnedOnly && !item.pinned) && !(kind && item.kind != *kind) && query.matches(m_searchKeys.at(i));
+        return !(pinnedOnly && !item.pinned) && !(kind && item.kind != *kind) && matcher.matches(i, item);
     };
     QList<qsizetype> found;
     if (within) {
@@ -360,7 +333,7 @@ bool HistoryStore::coalesces(const ClipItem& top, const ClipCapture& capture, do
     const double sinceUpdate = now - m_burstUpdatedAt;
     if (sinceUpdate < 0 || sinceUpdate > kBurstStep || now - m_burstStartedAt > kBurstSpan)
         return false;
-    return isBurstContinuation(*top.text, *capture.text);
+    return isBurstContinuation(top.inlineText(), *capture.text);
 }
 
 bool HistoryStore::isBurstContinuation(const QString& a, const QString& b)
@@ -402,27 +375,30 @@ bool HistoryStore::writeThumbnail(const QImage& rep, const QUuid& id) const
     return AtomicFile::write(m_files.thumbPath(id), png.data());
 }
 
-ClipItem HistoryStore::makeItem(const ClipCapture& capture, const QString& hash)
+ClipItem HistoryStore::makeItem(const ClipCapture& capture, const ContentHash& hash)
 {
+    const auto shared = [this](const std::optional<QString>& text) {
+        return text ? std::optional<QString>(m_strings.shared(*text)) : std::nullopt;
+    };
     ClipItem item;
     item.id = QUuid::createUuid();
     item.kind = capture.kind;
     item.createdAt = ClipItem::wholeSeconds(m_clock.now());
-    item.sourceAppBundleID = capture.sourceAppBundleID;
-    item.sourceAppName = capture.sourceAppName;
+    item.sourceAppBundleID = shared(capture.sourceAppBundleID);
+    item.sourceAppName = shared(capture.sourceAppName);
     item.fileURLs = capture.fileURLs;
     item.colorHex = capture.colorHex;
     item.byteSize = capture.byteSize();
     item.contentHash = hash;
-    item.text = capture.text;
 
     if (capture.text) {
         item.charCount = Graphemes::count(*capture.text);
         const QByteArray utf8 = capture.text->toUtf8();
+        item.text = Utf8::fromText(*capture.text);
         // A text whose file could not be written stays whole inline: a later paste must never deliver
         // a silently shortened text.
         if (utf8.size() > kInlineTextBytes && AtomicFile::write(blobPath(item.id, QStringLiteral("txt")), utf8)) {
-            item.text = Graphemes::left(*capture.text, kInlinePrefix);
+            item.text = Utf8::fromText(Graphemes::left(*capture.text, kInlinePrefix));
             item.hasTextBlob = true;
         }
     }
@@ -451,7 +427,7 @@ void HistoryStore::ingest(const ClipCapture& capture)
     waitUntilReady();
     if (capture.byteSize() > kLargestCapture)
         return;
-    const QString hash = capture.contentHash();
+    const ContentHash hash = capture.contentHash();
     const double now = m_clock.uptime();
 
     for (qsizetype i = 0; i < m_items.size(); ++i) {

@@ -5,6 +5,8 @@
 #include "Core/EntryFiles.h"
 #include "Core/HistoryFile.h"
 #include "Core/HistoryWriter.h"
+#include "Core/SearchIndex.h"
+#include "Core/StringPool.h"
 #include "Platform/Scheduler.h"
 
 #include <QByteArray>
@@ -93,7 +95,8 @@ signals:
 private:
     struct Loaded {
         HistoryFile::Contents contents;
-        QList<QByteArray> searchKeys;
+        StringPool strings;
+        SearchIndex search;
     };
     static Loaded load(const QString& file);
     void finishLoading();
@@ -106,7 +109,7 @@ private:
     void insertAt(qsizetype index, ClipItem item);
     void removeAt(qsizetype index);
     void moveToTop(qsizetype index);
-    ClipItem makeItem(const ClipCapture& capture, const QString& hash);
+    ClipItem makeItem(const ClipCapture& capture, const ContentHash& hash);
 
     QString m_dir;
     QString m_fileURL;
@@ -116,8 +119,10 @@ private:
     UsageSink& m_sink;
 
     QList<ClipItem> m_items;
-    // Lower-cased UTF-8 search text of each entry, parallel to m_items.
-    QList<QByteArray> m_searchKeys;
+    // Parallel to m_items.
+    SearchIndex m_search;
+    // The source applications' identifiers and names, one copy each.
+    StringPool m_strings;
     Scheduler& m_scheduler;
     // The debounced save, and the latest time for it, counted from the first change it carries.
     std::optional<Scheduler::TaskID> m_saveWork;

@@ -1,6 +1,6 @@
 #include "Core/JsonReader.h"
 
-#include <QStringDecoder>
+#include "Core/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,20 +21,96 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// Whether a number that no double can hold is too large (rather than too small): the power of ten of its
+// first significant digit is above zero.
+bool tooLarge(const char* p, const char* end)
+{
+    if (*p == '-')
+        ++p;
+    qint64 power = 0;
+    if (*p != '0') {
+        while (p < end && isDigit(*p)) {
+            ++p;
+            ++power;
+        }
+    } else {
+        ++p;
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && *p == '0') {
+                ++p;
+                --power;
+            }
+        }
+    }
+    while (p < end && *p != 'e' && *p != 'E')
+        ++p;
+    if (p < end) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        qint64 exponent = 0;
+        for (; p < end && exponent < 1'000'000'000; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        power += negative ? -exponent : exponent;
+    }
+    return power > 0;
+}
 } // namespace
+
+JsonReader::JsonReader(QByteArrayView json) : JsonReader(json, Rules()) {}
+
+JsonReader::JsonReader(QByteArrayView json, Rules rules)
+    : m_p(json.data()), m_end(json.data() + json.size()), m_rules(rules)
+{
+    if (m_rules.byteOrderMark && m_end - m_p >= 3 && QByteArrayView(m_p, 3) == "\xEF\xBB\xBF")
+        m_p += 3;
+}
+
+bool JsonReader::rawString(QByteArrayView& out)
+{
+    if (!expect('"'))
+        return false;
+    const char* start = m_p;
+    while (m_p < m_end) {
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (c == '"') {
+            out = QByteArrayView(start, m_p - start);
+            ++m_p;
+            return true;
+        }
+        if (c == '\\')
+            return escapedString(start, out);
+        if (c < 0x20)
+            return fail();
+        ++m_p;
+    }
+    return fail();
+}
+
+bool JsonReader::utf8(QByteArrayView& out)
+{
+    if (peek() != '"')
+        return wrongValue();
+    return rawString(out) && validUtf8(out);
+}
 
 bool JsonReader::string(QString& out)
 {
     QByteArrayView bytes;
-    if (!rawString(bytes))
+    if (!utf8(bytes))
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    out = decoder(bytes);
-    return !decoder.hasError() || fail();
+    out = QString::fromUtf8(bytes);
+    return true;
 }
 
 bool JsonReader::boolean(bool& out)
 {
+    const char c = peek();
+    if (c != 't' && c != 'f')
+        return wrongValue();
     if (literal("true"))
         out = true;
     else if (literal("false"))
@@ -44,27 +120,62 @@ bool JsonReader::boolean(bool& out)
     return true;
 }
 
+bool JsonReader::null()
+{
+    if (peek() != 'n')
+        return false;
+    return literal("null") || fail();
+}
+
 bool JsonReader::validUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(decoder(bytes));
-    return !decoder.hasError() || fail();
+    return Utf8::isValid(bytes) || fail();
 }
 
 bool JsonReader::integer(qint64& out, qint64 lowest, qint64 highest)
 {
-    double d = 0;
-    if (!number(d))
+    NumberText text;
+    if (!scanNumber(text))
         return false;
-    if (d != std::trunc(d) || d < double(lowest) || d > double(highest))
-        return fail();
-    out = qint64(d);
+    qint64 value = 0;
+    if (m_rules.plainIntegers) {
+        if (!text.plain)
+            return false;
+        if (std::from_chars(text.begin, text.end, value).ec != std::errc())
+            return false;
+    } else {
+        double d = 0;
+        // Beyond a double's range either way: not a whole number we could have written.
+        if (std::from_chars(text.begin, text.end, d).ec != std::errc())
+            return false;
+        if (d != std::trunc(d) || d < double(lowest) || d > double(highest))
+            return false;
+        value = qint64(d);
+    }
+    if (value < lowest || value > highest)
+        return false;
+    out = value;
     return true;
 }
 
-bool JsonReader::skipValue(int depth)
+bool JsonReader::number(double& out)
 {
-    if (depth > 256)
+    NumberText text;
+    if (!scanNumber(text))
+        return false;
+    const auto [end, error] = std::from_chars(text.begin, text.end, out);
+    if (error == std::errc::result_out_of_range) {
+        if (tooLarge(text.begin, text.end))
+            return false;
+        out = *text.begin == '-' ? -0.0 : 0.0;
+        return true;
+    }
+    return error == std::errc() && end == text.end;
+}
+
+bool JsonReader::skip(int depth)
+{
+    if (depth > kDeepest)
         return fail();
     switch (peek()) {
     case '"': {
@@ -76,8 +187,8 @@ bool JsonReader::skipValue(int depth)
         if (consume('}'))
             return true;
         do {
-            QByteArrayView ignored;
-            if (!rawString(ignored) || !expect(':') || !skipValue(depth + 1))
+            QByteArrayView key;
+            if (!rawString(key) || !validUtf8(key) || !expect(':') || !skip(depth + 1))
                 return false;
         } while (consume(','));
         return expect('}');
@@ -86,7 +197,7 @@ bool JsonReader::skipValue(int depth)
         if (consume(']'))
             return true;
         do {
-            if (!skipValue(depth + 1))
+            if (!skip(depth + 1))
                 return false;
         } while (consume(','));
         return expect(']');
@@ -96,10 +207,11 @@ bool JsonReader::skipValue(int depth)
         return boolean(ignored);
     }
     case 'n':
-        return null() || fail();
+        return null();
     default: {
-        double ignored = 0;
-        return number(ignored);
+        const char c = peek();
+        NumberText ignored;
+        return (c == '-' || isDigit(c)) ? scanNumber(ignored) : fail();
     }
     }
 }
@@ -115,12 +227,16 @@ bool JsonReader::literal(const char* word)
     return false;
 }
 
-bool JsonReader::number(double& out)
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; anything else that comes where a number is asked for is a
+// value of another type.
+bool JsonReader::scanNumber(NumberText& out)
 {
-    ws();
-    const char* start = m_p;
+    const char c = peek();
+    if (c != '-' && !isDigit(c))
+        return wrongValue();
     const char* p = m_p;
-    if (p < m_end && *p == '-')
+    out.begin = p;
+    if (*p == '-')
         ++p;
     if (p < m_end && *p == '0') {
         ++p;
@@ -130,7 +246,9 @@ bool JsonReader::number(double& out)
     } else {
         return fail();
     }
+    out.plain = true;
     if (p < m_end && *p == '.') {
+        out.plain = false;
         ++p;
         if (p == m_end || !isDigit(*p))
             return fail();
@@ -138,6 +256,7 @@ bool JsonReader::number(double& out)
             ++p;
     }
     if (p < m_end && (*p == 'e' || *p == 'E')) {
+        out.plain = false;
         ++p;
         if (p < m_end && (*p == '+' || *p == '-'))
             ++p;
@@ -146,12 +265,7 @@ bool JsonReader::number(double& out)
         while (p < m_end && isDigit(*p))
             ++p;
     }
-    const auto result = std::from_chars(start, p, out);
-    if (result.ec == std::errc::invalid_argument)
-        return fail();
-    // Beyond the range of a double: no integer field accepts it, but it is still JSON.
-    if (result.ec == std::errc::result_out_of_range)
-        out = HUGE_VAL;
+    out.end = p;
     m_p = p;
     return true;
 }
@@ -169,25 +283,6 @@ bool JsonReader::hex4(char32_t& out)
     }
     m_p += 4;
     return true;
-}
-
-void JsonReader::appendUtf8(char32_t cp)
-{
-    if (cp < 0x80) {
-        m_scratch += char(cp);
-    } else if (cp < 0x800) {
-        m_scratch += char(0xC0 | (cp >> 6));
-        m_scratch += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        m_scratch += char(0xE0 | (cp >> 12));
-        m_scratch += char(0x80 | ((cp >> 6) & 0x3F));
-        m_scratch += char(0x80 | (cp & 0x3F));
-    } else {
-        m_scratch += char(0xF0 | (cp >> 18));
-        m_scratch += char(0x80 | ((cp >> 12) & 0x3F));
-        m_scratch += char(0x80 | ((cp >> 6) & 0x3F));
-        m_scratch += char(0x80 | (cp & 0x3F));
-    }
 }
 
 bool JsonReader::escapedString(const char* start, QByteArrayView& out)
@@ -249,10 +344,13 @@ bool JsonReader::escapedString(const char* start, QByteArrayView& out)
                 else
                     m_p = back;
             }
-            // A lone surrogate cannot be carried by UTF-8: it reads as the replacement character.
-            if (cp >= 0xD800 && cp < 0xE000)
+            // UTF-8 cannot carry a lone surrogate.
+            if (cp >= 0xD800 && cp < 0xE000) {
+                if (m_rules.strictSurrogates)
+                    return fail();
                 cp = 0xFFFD;
-            appendUtf8(cp);
+            }
+            Utf8::appendCodePoint(m_scratch, cp);
             break;
         }
         default:

@@ -165,7 +165,7 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
             out.append({PasteboardType::copiedFiles, copied});
             out.append({PasteboardType::plainText, present.join(u'\n').toUtf8()});
         } else if (item.text && !item.text->isEmpty()) {
-            out.append({PasteboardType::plainText, item.text->toUtf8()});
+            out.append({PasteboardType::plainText, *item.text});
         }
         break;
     }
@@ -189,7 +189,7 @@ PasteService::Snapshot PasteService::representations(const ClipItem& item, bool 
         if (item.hasTextBlob)
             text = readFile(m_history.blobPath(item.id, QStringLiteral("txt")));
         if (!text)
-            text = item.text.value_or(QString()).toUtf8();
+            text = item.text.value_or(QByteArray());
         out.append({PasteboardType::plainText, *text});
         if (plainText)
             break;

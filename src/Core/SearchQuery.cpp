@@ -17,13 +17,30 @@ SearchQuery::SearchQuery(const QString& text)
     }
 }
 
-bool SearchQuery::matches(QByteArrayView key) const
+bool SearchQuery::matches(QByteArrayView text) const
 {
     for (const SearchToken& word : m_words) {
-        if (!word.isIn(key))
+        if (!word.isIn(text))
             return false;
     }
     return true;
+}
+
+bool SearchQuery::matches(QByteArrayView text, const char* foundElsewhere) const
+{
+    if (!foundElsewhere)
+        return matches(text);
+    for (qsizetype i = 0; i < m_words.size(); ++i) {
+        if (!foundElsewhere[i] && !m_words.at(i).isIn(text))
+            return false;
+    }
+    return true;
+}
+
+void SearchQuery::find(QByteArrayView text, std::vector<char>& flags) const
+{
+    for (const SearchToken& word : m_words)
+        flags.push_back(word.isIn(text) ? 1 : 0);
 }
 
 bool SearchQuery::narrows(const SearchQuery& broader) const

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocale>
 
 #include <algorithm>
@@ -15,10 +16,20 @@ AppCatalog::AppCatalog(const Clock& clock, QStringList dataDirs, QString locale)
 {
 }
 
+namespace {
+AppCatalog* g_shared = nullptr;
+} // namespace
+
 AppCatalog& AppCatalog::shared()
 {
-    static AppCatalog catalog(Clock::system());
-    return catalog;
+    if (!g_shared)
+        qFatal("AppCatalog::shared() before the application registered one");
+    return *g_shared;
+}
+
+void AppCatalog::setShared(AppCatalog* catalog)
+{
+    g_shared = catalog;
 }
 
 QString AppCatalog::locale() const
@@ -43,14 +54,24 @@ void AppCatalog::index()
 {
     QHash<QString, DesktopEntry> found;
     QSet<QString> seen; // IDs already decided by an earlier folder, hidden ones included
+    QStringList folders;
     for (const QString& dataDir : dataDirs()) {
         const QString root = QDir(dataDir).filePath(QStringLiteral("applications"));
+        // A folder that is not there yet is watched through the nearest one that is, which sees it made.
+        QString existing = root;
+        while (!QFileInfo(existing).isDir() && QFileInfo(existing).dir().path() != existing)
+            existing = QFileInfo(existing).dir().path();
+        folders.append(existing);
         // Matched by hand: a name filter would compile into a regular expression, and with it bring the
         // regex engine into memory at the palette's first opening.
-        QDirIterator it(root, QDir::Files | QDir::Readable,
+        QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable,
                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) {
             const QString path = it.next();
+            if (it.fileInfo().isDir()) {
+                folders.append(path);
+                continue;
+            }
             if (!path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
                 continue;
             QString id = QDir(root).relativeFilePath(path);
@@ -68,12 +89,41 @@ void AppCatalog::index()
     m_order = m_entries.keys();
     std::sort(m_order.begin(), m_order.end());
     m_indexed = true;
+    m_stale = false;
     m_indexedAt = m_clock.uptime();
+    watch(folders);
+}
+
+void AppCatalog::watch(const QStringList& folders)
+{
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+            m_stale = true;
+            emit changed();
+        });
+    }
+    const QStringList watched = m_watcher->directories();
+    QStringList wanted = folders;
+    wanted.removeDuplicates();
+    QStringList gone;
+    for (const QString& folder : watched)
+        if (!wanted.contains(folder))
+            gone.append(folder);
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString& folder : std::as_const(wanted))
+        if (!watched.contains(folder))
+            added.append(folder);
+    // A folder that cannot be watched (the system's limit reached) is still read again by the picker.
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
 }
 
 void AppCatalog::indexIfDue(bool miss)
 {
-    if (!m_indexed || (miss && m_clock.uptime() - m_indexedAt >= refreshInterval))
+    if (!m_indexed || m_stale || (miss && m_clock.uptime() - m_indexedAt >= refreshInterval))
         index();
 }
 
@@ -192,7 +242,9 @@ QIcon AppCatalog::icon(const QString& id)
 
 QList<DesktopEntry> AppCatalog::applications()
 {
-    indexIfDue(false);
+    // Asked when the picker opens: an application installed or removed since shows as it is now, also where a
+    // folder could not be watched.
+    index();
     QList<DesktopEntry> list;
     for (const QString& id : m_order) {
         const DesktopEntry& e = *m_entries.constFind(id);

@@ -15,7 +15,7 @@
 
 namespace AtomicFile {
 namespace {
-bool replace(const QString& path, const QByteArray& bytes, QString& reason)
+bool replace(const QString& path, const std::function<bool(QIODevice&)>& produce, QString& reason)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -26,10 +26,11 @@ bool replace(const QString& path, const QByteArray& bytes, QString& reason)
     PrivateFile::restrict(file);
     // Qt keeps small writes in its buffer and commits even when flushing that buffer failed, so the
     // buffer is flushed and synced here, where a failure still discards the temporary file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (!produce(file) || !file.flush() || file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return false;
     }
+    const qint64 written = file.pos();
     if (::fdatasync(file.handle()) != 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -39,8 +40,8 @@ bool replace(const QString& path, const QByteArray& bytes, QString& reason)
         return false;
     }
     const qint64 onDisk = QFileInfo(path).size();
-    if (onDisk != bytes.size()) {
-        reason = QStringLiteral("%1 bytes on disk instead of %2").arg(onDisk).arg(bytes.size());
+    if (onDisk != written) {
+        reason = QStringLiteral("%1 bytes on disk instead of %2").arg(onDisk).arg(written);
         return false;
     }
     return true;
@@ -67,8 +68,14 @@ void report(const QString& path, const QString& reason)
 
 bool write(const QString& path, const QByteArray& bytes, QString* error)
 {
+    return write(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, error);
+}
+
+bool write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* error)
+{
     QString reason;
-    const bool ok = replace(path, bytes, reason);
+    const bool ok = replace(path, produce, reason);
     report(path, ok ? QString() : reason);
     if (!ok && error)
         *error = reason;

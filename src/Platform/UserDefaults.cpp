@@ -30,10 +30,20 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent),
     moveDamagedAsideLocked();
 }
 
+namespace {
+UserDefaults* g_shared = nullptr;
+} // namespace
+
 UserDefaults& UserDefaults::shared()
 {
-    static UserDefaults* instance = new UserDefaults(Paths::defaultsFile());
-    return *instance;
+    if (!g_shared)
+        qFatal("UserDefaults::shared() before the application registered one");
+    return *g_shared;
+}
+
+void UserDefaults::setShared(UserDefaults* defaults)
+{
+    g_shared = defaults;
 }
 
 bool UserDefaults::contains(const QString& key) const

@@ -16,7 +16,10 @@ class UserDefaults : public QObject {
     Q_OBJECT
 public:
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    // The run's store, as the composition root registered it.
     static UserDefaults& shared();
+    // Registers the run's store (not owned); nullptr unregisters it.
+    static void setShared(UserDefaults* defaults);
 
     QString filePath() const { return m_filePath; }
     // The file existed but did not hold a JSON object: the store started empty and the file was moved

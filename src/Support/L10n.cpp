@@ -9,6 +9,7 @@
 namespace {
 const QString languageCodeKey = QStringLiteral("languageCode");
 const QString appleLanguagesKey = QStringLiteral("AppleLanguages");
+L10n* g_shared = nullptr;
 } // namespace
 
 L10n::L10n(UserDefaults& defaults, PreferredLanguages preferredLanguages, QObject* parent)
@@ -18,8 +19,14 @@ L10n::L10n(UserDefaults& defaults, PreferredLanguages preferredLanguages, QObjec
 
 L10n& L10n::shared()
 {
-    static L10n* instance = new L10n(UserDefaults::shared(), &AppLanguages::systemPreferredLanguages);
-    return *instance;
+    if (!g_shared)
+        qFatal("L10n::shared() before the application registered one");
+    return *g_shared;
+}
+
+void L10n::setShared(L10n* l10n)
+{
+    g_shared = l10n;
 }
 
 QString L10n::string(const QString& key) const

@@ -20,7 +20,10 @@ public:
     // preferredLanguages: the system's preferred language identifiers, most preferred first, read anew
     // whenever the system default is needed.
     L10n(UserDefaults& defaults, PreferredLanguages preferredLanguages, QObject* parent = nullptr);
+    // The run's localizer, as the composition root registered it.
     static L10n& shared();
+    // Registers the run's localizer (not owned); nullptr unregisters it.
+    static void setShared(L10n* l10n);
 
     // English until something is applied.
     AppLanguage language() const { return m_language; }

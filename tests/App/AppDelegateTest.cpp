@@ -68,14 +68,16 @@ TEST_F(AppDelegateTest, LaunchStepsRunOnceInTheirOrder)
 
     QStringList calls;
     AppDelegate delegate(settings.settings(), history, scheduler);
-    delegate.addLaunchStep([&] { calls << QStringLiteral("localizer"); });
-    delegate.addLaunchStep(std::make_unique<Named>(calls, QStringLiteral("statusItem")));
-    delegate.addLaunchStep([&] { calls << QStringLiteral("monitor"); });
-    delegate.addLaunchStep(std::make_unique<Named>(calls, QStringLiteral("hotKey")));
+    delegate.addLaunchStep(QStringLiteral("localizer"), [&] { calls << QStringLiteral("localizer"); });
+    delegate.addLaunchStep(QStringLiteral("statusItem"), std::make_unique<Named>(calls, QStringLiteral("statusItem")));
+    delegate.addLaunchStep(QStringLiteral("monitor"), [&] { calls << QStringLiteral("monitor"); });
+    delegate.addLaunchStep(QStringLiteral("hotKey"), std::make_unique<Named>(calls, QStringLiteral("hotKey")));
     EXPECT_TRUE(calls.isEmpty()); // adding runs nothing
+    const QStringList order{QStringLiteral("localizer"), QStringLiteral("statusItem"), QStringLiteral("monitor"),
+                            QStringLiteral("hotKey")};
+    EXPECT_EQ(delegate.launchStepNames(), order);
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("localizer"), QStringLiteral("statusItem"), QStringLiteral("monitor"),
-                                  QStringLiteral("hotKey")}));
+    EXPECT_EQ(calls, order);
 }
 
 TEST_F(AppDelegateTest, QuitWritesTheHistoryAtOnceAndClearsWhenAsked)
@@ -165,9 +167,9 @@ TEST_F(AppDelegateTest, MonitoringStartsOnceTheHistoryIsReadyAndNoOtherStepWaits
     ClipboardMonitor monitor(pasteboard, workspace, settings.settings(), loading, scheduler, sink);
     QStringList calls;
     AppDelegate delegate(settings.settings(), loading, scheduler);
-    delegate.addLaunchStep([&] { calls << QStringLiteral("statusItem"); });
-    delegate.addLaunchStep(std::make_unique<MonitorStep>(monitor, loading));
-    delegate.addLaunchStep([&] { calls << QStringLiteral("hotKey"); });
+    delegate.addLaunchStep(QStringLiteral("statusItem"), [&] { calls << QStringLiteral("statusItem"); });
+    delegate.addLaunchStep(QStringLiteral("monitor"), std::make_unique<MonitorStep>(monitor, loading));
+    delegate.addLaunchStep(QStringLiteral("hotKey"), [&] { calls << QStringLiteral("hotKey"); });
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("statusItem"), QStringLiteral("hotKey")}));
     EXPECT_FALSE(monitor.isRunning());

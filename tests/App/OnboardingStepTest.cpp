@@ -44,8 +44,9 @@ TEST(OnboardingStepTest, LaunchDecision)
         std::optional<bool> shown;
         ManualScheduler scheduler(&clock);
         AppDelegate delegate(settings.settings(), history, scheduler);
-        delegate.addLaunchStep(std::make_unique<OnboardingStep>(
-            settings.settings(), [&] { return c.trusted; }, [&](bool atPermissions) { shown = atPermissions; }));
+        delegate.addLaunchStep(QStringLiteral("onboarding"), std::make_unique<OnboardingStep>(
+                                                                 settings.settings(), [&] { return c.trusted; },
+                                                                 [&](bool atPermissions) { shown = atPermissions; }));
         delegate.applicationDidFinishLaunching();
         switch (c.expected) {
         case none:

@@ -56,7 +56,7 @@ TEST(ClipCapture, ContentHashFeedsKindTextImageAndJoinedPathsOnly)
          "a72299ecc15fc87834803089987aceb915fdb88d55b9d7a54f1dd44fa4028ce4"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.capture.contentHash(), QLatin1String(c.sha256)) << c.name;
+        EXPECT_EQ(c.capture.contentHash().toString(), QLatin1String(c.sha256)) << c.name;
 
     const ClipCapture text{.kind = ClipKind::text, .text = QStringLiteral("https://example.org")};
     const ClipCapture link{.kind = ClipKind::link, .text = QStringLiteral("https://example.org")};

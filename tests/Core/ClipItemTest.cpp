@@ -17,7 +17,7 @@ ClipItem fullItem()
     item.sourceAppBundleID = QStringLiteral("org.example.Editor");
     item.sourceAppName = QStringLiteral("Editor");
     item.pinned = true;
-    item.text = QStringLiteral("hello");
+    item.text = QByteArrayLiteral("hello");
     item.hasRTF = true;
     item.fileURLs = QStringList{QStringLiteral("/a/b.txt")};
     item.colorHex = QStringLiteral("#AABBCC");
@@ -41,7 +41,8 @@ ClipItem titled(ClipKind kind, std::optional<QString> text = {}, std::optional<Q
 {
     ClipItem item;
     item.kind = kind;
-    item.text = std::move(text);
+    if (text)
+        item.text = text->toUtf8();
     item.fileURLs = std::move(files);
     return item;
 }
@@ -84,14 +85,14 @@ TEST(ClipItemJson, AbsentOptionalsAreLeftOutButEmptyValuesAreWritten)
         EXPECT_FALSE(absent.contains(QLatin1String(key))) << key;
     EXPECT_EQ(RecordJson::fromJson(absent), item);
 
-    item.text = QString();
+    item.text = QByteArray();
     item.fileURLs = QStringList();
     const QJsonObject empty = RecordJson::toJson(item);
     EXPECT_EQ(empty.value(QStringLiteral("text")), QJsonValue(QString()));
     EXPECT_EQ(empty.value(QStringLiteral("fileURLs")), QJsonValue(QJsonArray()));
     const auto back = RecordJson::fromJson(empty);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->text, QString());
+    EXPECT_EQ(back->text, QByteArray());
     EXPECT_EQ(back->fileURLs, QStringList());
 }
 
@@ -173,6 +174,13 @@ TEST(ClipItem, DisplayTitleByKind)
     QString accented;
     for (int i = 0; i < 250; ++i)
         accented += QStringLiteral("e\u0301");
+    // Long texts, of which a title needs only the start: white space before and after a short title, a title
+    // whose characters take many bytes each, and a title that ends in white space that more text follows.
+    const QString spaces(5000, QLatin1Char(' '));
+    QString heavy;
+    for (int i = 0; i < 300; ++i)
+        heavy += QStringLiteral("a\u0301\u0302\u0303\u0304\u0305\u0306\u0307");
+    const QString twoHundred = QString(199, QLatin1Char('y')) + QLatin1Char(' ');
 
     const struct {
         const char* name;
@@ -198,6 +206,16 @@ TEST(ClipItem, DisplayTitleByKind)
         {"trimmed, inner newlines kept", titled(ClipKind::text, QStringLiteral("  a\nb  \n")), QStringLiteral("a\nb")},
         {"250 characters show 200", titled(ClipKind::text, twoHundredFifty), QString(200, QLatin1Char('x'))},
         {"cut by characters", titled(ClipKind::color, accented), accented.left(400)},
+        {"a word between long runs of white space", titled(ClipKind::text, spaces + QStringLiteral("word") + spaces),
+         QStringLiteral("word")},
+        {"a word after a long run of newlines",
+         titled(ClipKind::text, QString(3000, QLatin1Char('\n')) + QStringLiteral("w\u00E9")),
+         QStringLiteral("w\u00E9")},
+        {"characters of many bytes each", titled(ClipKind::text, heavy), heavy.left(200 * 8)},
+        {"a title ending in white space, more text after it", titled(ClipKind::text, twoHundred + spaces + u'z'),
+         twoHundred},
+        {"a long text trimmed at its end", titled(ClipKind::text, QString(150, QLatin1Char('q')) + spaces),
+         QString(150, QLatin1Char('q'))},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.item.displayTitle(), c.expected) << c.name;

@@ -212,7 +212,7 @@ TEST_F(ClipboardMonitorX11Test, EachKindOfCopyBecomesTheRightEntry)
         ASSERT_TRUE(EventLoop::waitUntil([&] { return store->items().size() == before + 1; }, 3000));
         const ClipItem& item = store->items()[0];
         EXPECT_EQ(item.kind, c.kind);
-        EXPECT_EQ(item.text, c.text);
+        EXPECT_EQ(item.text, c.text ? std::optional<QByteArray>(c.text->toUtf8()) : std::nullopt);
     }
     // Newest first: the HTML copy is the sixth from the top, the colour object the third.
     EXPECT_TRUE(store->items()[5].hasHTML);

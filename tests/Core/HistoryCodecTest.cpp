@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -16,7 +17,7 @@ ClipItem item(const QString& text)
     i.id = QUuid::createUuid();
     i.kind = ClipKind::text;
     i.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0, 1), Qt::UTC);
-    i.text = text;
+    i.text = text.toUtf8();
     i.byteSize = text.toUtf8().size();
     i.contentHash = QStringLiteral("00ff");
     return i;
@@ -45,7 +46,7 @@ TEST(HistoryCodec, WritesWhatAJsonReaderReadsAsTheRecordAndReadsItBack)
     items[1].sourceAppName = QStringLiteral("App");
     items[2].fileURLs = QStringList();
 
-    const QByteArray bytes = HistoryCodec::encode(items);
+    const QByteArray bytes = RecordJson::encoded(items);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << bytes.constData();
@@ -98,6 +99,11 @@ TEST(HistoryCodec, ReadsAnyValidJsonAndNothingElse)
         {"NaN", "[" + minimal(R"(,"x":NaN)") + "]", false, {}},
         {"single quotes", "[" + minimal(R"(,'x':1)") + "]", false, {}},
         {"huge number in an integer field", "[" + minimal(R"(,"charCount":1e400)") + "]", false, {}},
+        {"a number too small for a double in an integer field",
+         "[" + minimal(R"(,"charCount":1e-400)") + "]",
+         false,
+         {}},
+        {"an integer written with a zero fraction", "[" + minimal(R"(,"charCount":5.0)") + "]", true, {}},
         {"deep nesting", "[" + minimal(",\"x\":" + QByteArray(1000, '[') + QByteArray(1000, ']')) + "]", false, {}},
         {"a record that is not an object", "[1]", false, {}},
         {"not an array", minimal(), false, {}},
@@ -108,7 +114,7 @@ TEST(HistoryCodec, ReadsAnyValidJsonAndNothingElse)
         EXPECT_EQ(items.has_value(), c.readable) << c.name;
         if (items && !c.text.isNull()) {
             ASSERT_EQ(items->size(), 1) << c.name;
-            EXPECT_EQ(items->first().text, c.text) << c.name;
+            EXPECT_EQ(items->first().inlineText(), c.text) << c.name;
         }
     }
 }
@@ -131,5 +137,77 @@ TEST(HistoryCodec, AHistoryFileOfEveryFieldReadsAndIsWrittenBackByteForByte)
     EXPECT_EQ(items->at(4).fileURLs, QStringList());
     EXPECT_FALSE(items->at(4).colorHex.has_value());
     EXPECT_EQ(items->at(5).kind, ClipKind::color);
-    EXPECT_EQ(HistoryCodec::encode(*items), bytes);
+    EXPECT_EQ(RecordJson::encoded(*items), bytes);
+}
+
+TEST(HistoryCodec, AContentHashOfAnyFormIsWrittenBackAsItWasRead)
+{
+    const QByteArray digest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    const struct {
+        const char* name;
+        QByteArray stored; // as it stands between the quotes
+        bool isDigest;
+    } cases[] = {
+        {"a SHA-256 digest", digest, true},
+        {"upper-case digits", digest.toUpper(), false},
+        {"one digit short", digest.left(63), false},
+        {"not hexadecimal", QByteArray(64, 'g'), false},
+        {"short", "x", false},
+        {"empty", "", false},
+        {"escapes", R"(a\"b\\c\n)", false},
+        {"non-ASCII", "\xC3\xA9t\xC3\xA9", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = R"([{"id":"6F1C2B3A-4D5E-4F60-8A7B-9C0D1E2F3A4B","kind":"text",)"
+                                R"("createdAt":"2026-03-01T12:34:56Z","pinned":false,"hasTextBlob":false,)"
+                                R"("hasRTF":false,"hasHTML":false,"hasImage":false,"byteSize":0,"contentHash":")" +
+                                c.stored + "\"}]";
+        const auto items = HistoryCodec::decode(json);
+        ASSERT_TRUE(items) << c.name;
+        EXPECT_EQ(items->first().contentHash.isDigest(), c.isDigest) << c.name;
+        EXPECT_EQ(RecordJson::encoded(*items), json) << c.name;
+    }
+    // Two records with the same digest hold equal hashes, as de-duplication needs; the text form compares too.
+    EXPECT_EQ(ContentHash::fromText(digest), ContentHash(QString::fromLatin1(digest)));
+    EXPECT_EQ(ContentHash::fromText(digest).toString(), QString::fromLatin1(digest));
+    EXPECT_NE(ContentHash::fromText(digest), ContentHash::fromText(digest.toUpper()));
+}
+
+TEST(HistoryCodec, ALongHistoryIsWrittenInPiecesNeverAsAWholeFile)
+{
+    // Records a device's writes, as a saving history file would receive them.
+    class Recorder final : public QIODevice {
+    public:
+        QList<qint64> writes;
+        QByteArray bytes;
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 size) override
+        {
+            writes.append(size);
+            bytes.append(data, size);
+            return size;
+        }
+    };
+    QList<ClipItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items.append(item(QStringLiteral("entry %1 ").arg(i) + QString(1000, QLatin1Char('t'))));
+    Recorder device;
+    device.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(HistoryCodec::write(items, device));
+    // A piece may run past 64 KiB by one record, never near the size of the file (several megabytes).
+    ASSERT_GT(device.bytes.size(), 3'000'000);
+    EXPECT_GT(device.writes.size(), 40);
+    EXPECT_LE(*std::max_element(device.writes.begin(), device.writes.end()), 64 * 1024 + 4096);
+    EXPECT_EQ(HistoryCodec::decode(device.bytes), items);
+
+    // A device that stops taking bytes fails the write.
+    class Full final : public QIODevice {
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char*, qint64 size) override { return pos() + size > 200'000 ? -1 : size; }
+    } full;
+    full.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(HistoryCodec::write(items, full));
 }

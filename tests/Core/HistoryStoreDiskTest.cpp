@@ -74,7 +74,7 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         EXPECT_EQ(filesIn(QStringLiteral("blobs")), blobsBefore);
         EXPECT_EQ(filesIn(QStringLiteral("thumbs")), thumbsBefore);
         // Its file could not be written, so the long text stays whole in the entry.
-        EXPECT_EQ(s.items().at(1).text, longText);
+        EXPECT_EQ(s.items().at(1).inlineText(), longText);
         EXPECT_FALSE(s.items().at(1).hasTextBlob);
         {
             // A start while the fault lasts finds the last good history.
@@ -89,7 +89,7 @@ TEST_F(HistoryDiskFaultTest, AFailedWriteKeepsEveryOldFileAndTheNextChangeSavesE
         manual.advance(0.5);
         ASSERT_TRUE(EventLoop::waitUntil([&] { return historyOnDisk().size() == 16; }));
         const QList<ClipItem> onDisk = historyOnDisk();
-        EXPECT_EQ(onDisk.at(2).text, QStringLiteral("during the fault"));
+        EXPECT_EQ(onDisk.at(2).inlineText(), QStringLiteral("during the fault"));
         EXPECT_TRUE(onDisk.at(0).pinned);
     }
 }

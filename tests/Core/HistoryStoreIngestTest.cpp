@@ -150,7 +150,7 @@ TEST_F(HistoryIngestTest, ABurstEndsThirtySecondsAfterItsFirstCopy)
     }
     EXPECT_EQ(entriesAt30, 1);
     ASSERT_EQ(store->items().size(), 2);
-    EXPECT_EQ(store->items().first().text, text);
+    EXPECT_EQ(store->items().first().inlineText(), text);
     EXPECT_EQ(coalescedEvents(), 21);
     const QVariantMap props = sink.named(QStringLiteral("capture.coalesced")).first().second;
     EXPECT_EQ(props, (QVariantMap{{QStringLiteral("sourceApp"), kEditor}}));
@@ -179,7 +179,7 @@ TEST_F(HistoryIngestTest, AttachmentsPinsAndLongTextsKeepABurstFromReplacingAnEn
     store->ingest(typed(QStringLiteral("hell")));
     EXPECT_EQ(store->items().size(), 4);
     EXPECT_TRUE(store->items().at(1).pinned);
-    EXPECT_EQ(store->items().at(1).text, QStringLiteral("hel"));
+    EXPECT_EQ(store->items().at(1).inlineText(), QStringLiteral("hel"));
 
     // A text over 16 KiB takes no part in a burst, neither growing into one nor being grown.
     const QString big(16385, QLatin1Char('x'));
@@ -235,7 +235,7 @@ TEST_F(HistoryIngestTest, EntryFieldsAndFilesOfANewCapture)
                               .sourceAppName = QStringLiteral("Editor")});
     const ClipItem item = store->items().first();
     EXPECT_EQ(item.createdAt, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC));
-    EXPECT_EQ(item.text, QStringLiteral("bold"));
+    EXPECT_EQ(item.inlineText(), QStringLiteral("bold"));
     EXPECT_EQ(item.charCount, 4);
     EXPECT_EQ(item.byteSize, 4 + 15 + 11);
     EXPECT_TRUE(item.hasRTF);
@@ -271,7 +271,7 @@ TEST_F(HistoryIngestTest, ALongTextGoesToItsFileWithTheFirst4096CharactersInline
     store->ingest(typed(text));
     const ClipItem item = store->items().first();
     EXPECT_TRUE(item.hasTextBlob);
-    EXPECT_EQ(item.text, text.left(4096));
+    EXPECT_EQ(item.inlineText(), text.left(4096));
     EXPECT_EQ(item.charCount, 20000);
     EXPECT_EQ(item.byteSize, 20000);
     EXPECT_EQ(readFile(store->blobPath(item.id, QStringLiteral("txt"))), text.toUtf8());
@@ -281,7 +281,7 @@ TEST_F(HistoryIngestTest, ALongTextGoesToItsFileWithTheFirst4096CharactersInline
     for (int i = 0; i < 5000; ++i)
         flags += QStringLiteral("\U0001F1EB\U0001F1F7");
     store->ingest(typed(flags));
-    EXPECT_EQ(store->items().first().text->size(), 4096 * 4);
+    EXPECT_EQ(store->items().first().inlineText().size(), 4096 * 4);
     EXPECT_EQ(store->items().first().charCount, 5000);
 }
 
@@ -294,7 +294,7 @@ TEST_F(HistoryIngestTest, ALongTextWhoseFileCannotBeWrittenStaysWholeInline)
     store->ingest(ClipCapture{.text = text, .rtfData = QByteArray("{\\rtf1}")});
     const ClipItem item = store->items().first();
     EXPECT_FALSE(item.hasTextBlob);
-    EXPECT_EQ(item.text, text);
+    EXPECT_EQ(item.inlineText(), text);
     // The flag of the rich text stays: readers treat the missing file as missing content.
     EXPECT_TRUE(item.hasRTF);
 }

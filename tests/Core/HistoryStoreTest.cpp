@@ -5,10 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
@@ -183,7 +186,7 @@ TEST_F(HistorySaveTimingTest, ASaveComesHalfASecondAfterTheLastChangeAndAtMostTw
         const auto dueOnDisk = [&] {
             QStringList onDisk;
             for (const ClipItem& item : historyOnDisk())
-                onDisk.append(item.text.value_or(QString()));
+                onDisk.append(item.inlineText());
             for (const auto& [at, copied] : std::as_const(made))
                 if (ms + 300 - at >= HistoryStore::kLongestSaveWaitMs && !onDisk.contains(copied))
                     return false;
@@ -305,6 +308,95 @@ TEST_F(HistoryStoreTest, SearchMatchesEveryTokenInAnyCaseAndListsPinsFirst)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ids(s.search(c.query, c.kind, c.pinnedOnly)), c.expected) << c.name;
+}
+
+// Search finds exactly the entries whose lower-cased search text holds every lower-cased word, whether an entry
+// was read from the file or copied since, and after entries moved and went.
+TEST_F(HistoryStoreTest, SearchFindsWhatTheLowerCasedSearchTextHoldsAfterEveryChange)
+{
+    const QString longText = QString(40, QLatin1Char('e')) + QStringLiteral(" Quartz ") + QString(40, QLatin1Char('e'));
+    const QStringList texts = {
+        QStringLiteral("Quartz NEBULA"),
+        QStringLiteral("\u00C9T\u00C9 \u00E0 Paris"), // É and À lower-case beyond A to Z
+        QStringLiteral("Stra\u00DFe STRASSE"),        // ß has no ASCII lower-case
+        QStringLiteral("20 \u212A cold"),             // the Kelvin sign lower-cases to k
+        QStringLiteral("\u0130stanbul"),              // İ lower-cases to i and a combining dot
+        QStringLiteral("\u03A3\u039F\u03A6\u0399\u0391 \u03C3\u03BF\u03C6\u03AF\u03B1"), // Greek
+        QStringLiteral("na\u00EFve d\u00E9j\u00E0 vu NA\u00CFVE"),
+        longText,
+        QStringLiteral("plain lower case"),
+        QString(),
+    };
+    QList<ClipItem> items;
+    for (const QString& text : texts) {
+        ClipItem item = entry(text);
+        item.sourceAppName = items.size() % 2 ? QStringLiteral("Text Editor") : QStringLiteral("\u00C9diteur");
+        items.append(item);
+    }
+    ClipItem picture = entry(QString());
+    picture.text.reset();
+    picture.kind = ClipKind::image;
+    picture.hasImage = true;
+    picture.sourceAppName = QStringLiteral("Viewer");
+    items.append(picture);
+    writeHistory(items);
+    HistoryStore& s = open();
+    s.ingest(ClipCapture{.text = QStringLiteral("K\u00D6NIG copied"), .sourceAppName = QStringLiteral("Viewer")});
+    s.ingest(
+        ClipCapture{.kind = ClipKind::color, .text = QStringLiteral("#aBcDeF"), .colorHex = QStringLiteral("#ABCDEF")});
+    s.ingest(ClipCapture{.kind = ClipKind::file,
+                         .text = QStringLiteral("/home/u/R\u00C9PORT.pdf"),
+                         .fileURLs = QStringList{QStringLiteral("/home/u/R\u00C9PORT.pdf")}});
+
+    const QStringList queries = {
+        QStringLiteral("quartz"),
+        QStringLiteral("NEBULA quartz"),
+        QStringLiteral("\u00E9t\u00E9"),
+        QStringLiteral("\u00C9T\u00C9"),
+        QStringLiteral("stra\u00DFe"),
+        QStringLiteral("strasse"),
+        QStringLiteral("k"),
+        QStringLiteral("\u212A"),
+        QStringLiteral("i\u0307stanbul"),
+        QStringLiteral("istanbul"),
+        QStringLiteral("\u03C3\u03BF\u03C6\u03B9\u03B1"),
+        QStringLiteral("na\u00EFve"),
+        QStringLiteral("editor"),
+        QStringLiteral("\u00E9diteur cold"),
+        QStringLiteral("viewer"),
+        QStringLiteral("viewer k\u00F6nig"),
+        QStringLiteral("#abcdef"),
+        QStringLiteral("r\u00E9port.pdf"),
+        QStringLiteral("e quartz e"),
+        QStringLiteral("eeee"),
+        QStringLiteral("lower plain"),
+        QStringLiteral("case text"),
+        QString(),
+    };
+    const auto check = [&](const char* when) {
+        for (const QString& query : queries) {
+            QList<QUuid> expected;
+            QList<QUuid> unpinned;
+            const QStringList words =
+                query.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            for (const ClipItem& item : s.items()) {
+                const QString haystack = item.searchText().toLower();
+                if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); }))
+                    (item.pinned ? expected : unpinned).append(item.id);
+            }
+            expected.append(unpinned);
+            QList<QUuid> found;
+            for (const ClipItem& item : s.search(query, std::nullopt, false))
+                found.append(item.id);
+            EXPECT_EQ(found, expected) << when << ": " << query.toStdString();
+        }
+    };
+    check("as loaded and copied");
+    s.touch(s.items().at(5).id);
+    s.deleteItem(s.items().at(2).id);
+    s.togglePin(s.items().at(7).id);
+    s.ingest(ClipCapture{.text = texts.at(3)}); // a repeat moves the entry up
+    check("after moves, a deletion and a pin");
 }
 
 TEST_F(HistoryStoreTest, PinDeleteAndTouchChangeOneEntryAndIgnoreUnknownIds)

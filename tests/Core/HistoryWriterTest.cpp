@@ -22,9 +22,10 @@ QList<ClipItem> history(int size)
         item.id = QUuid::createUuid();
         item.kind = ClipKind::text;
         item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc());
-        item.text = QStringLiteral("entry %1").arg(i);
-        item.byteSize = item.text->toUtf8().size();
-        item.contentHash = ClipItem::hash(ClipKind::text, item.text, std::nullopt, std::nullopt);
+        const QString text = QStringLiteral("entry %1").arg(i);
+        item.text = text.toUtf8();
+        item.byteSize = item.text->size();
+        item.contentHash = ClipItem::hash(ClipKind::text, text, std::nullopt, std::nullopt);
         items.append(item);
     }
     return items;

@@ -412,7 +412,7 @@ TEST_F(PasteServiceWrite, TextWithItsFiles)
         ClipItem other =
             entry(kind == ClipKind::link ? QStringLiteral("https://example.org") : QStringLiteral("#FF8800"));
         other.kind = kind;
-        EXPECT_EQ(copied(other), (Contents{{PasteboardType::plainText, other.text->toUtf8()}}));
+        EXPECT_EQ(copied(other), (Contents{{PasteboardType::plainText, *other.text}}));
     }
 }
 
@@ -437,7 +437,7 @@ TEST_F(PasteServiceWrite, FilesAsAFileManagerOffersThemWhileTheyExistElseTheirPa
 
     ClipItem allGone = files;
     allGone.fileURLs = QStringList{gone};
-    allGone.text = gone;
+    allGone.text = gone.toUtf8();
     EXPECT_EQ(copied(allGone), (Contents{{PasteboardType::plainText, gone.toUtf8()}}));
     allGone.text.reset();
     EXPECT_TRUE(copied(allGone).isEmpty());

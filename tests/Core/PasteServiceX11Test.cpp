@@ -158,7 +158,7 @@ TEST_F(PasteServiceX11, NeitherThePasteNorTheRestoreIsRecorded)
     // Several polls after the restore: the two own writes never became entries.
     QTest::qWait(600);
     ASSERT_EQ(store->items().size(), 1);
-    EXPECT_EQ(store->items().first().text, QStringLiteral("copied before the paste"));
+    EXPECT_EQ(store->items().first().inlineText(), QStringLiteral("copied before the paste"));
     EXPECT_TRUE(monitor.ignoredChangeCounts().isEmpty());
     service.reset(); // it holds the monitor's set
 }

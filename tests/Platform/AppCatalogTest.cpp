@@ -1,16 +1,19 @@
 #include "Platform/AppCatalog.h"
 
+#include "support/EventLoop.h"
 #include "support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -147,6 +150,64 @@ TEST_F(AppCatalogTest, AMissLooksAgainAtMostEveryFewSeconds)
     m_clock.advance(AppCatalog::refreshInterval / 2);
     EXPECT_TRUE(apps.match({{}, {}, {}, QStringLiteral("late"), {}}));
     EXPECT_TRUE(apps.entry(QStringLiteral("late")));
+}
+
+// The picker lists the applications at each opening: one installed or removed meanwhile is there or gone, with no
+// time passing on the catalogue's clock.
+TEST_F(AppCatalogTest, EachListingReadsTheFoldersAsTheyAreNow)
+{
+    write(system(), QStringLiteral("a.desktop"), QStringLiteral("Type=Application\nName=Alpha\n"));
+    AppCatalog apps = catalog();
+    const auto names = [&] {
+        QStringList found;
+        for (const DesktopEntry& e : apps.applications())
+            found.append(e.name);
+        return found;
+    };
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Alpha")});
+    write(home(), QStringLiteral("b.desktop"), QStringLiteral("Type=Application\nName=Beta\n")); // a folder made now
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    ASSERT_TRUE(QFile::remove(system() + QStringLiteral("/applications/a.desktop")));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Beta")});
+    EXPECT_FALSE(apps.entry(QStringLiteral("a")));
+}
+
+// Between listings, the catalogue hears of changes to the application folders (and of the user's folder being
+// made), says so, and its next lookup reads them again.
+TEST_F(AppCatalogTest, AChangedFolderIsReadAgainAtTheNextLookup)
+{
+    write(system(), QStringLiteral("kde/old.desktop"), QStringLiteral("Type=Application\nName=Old\n"));
+    QDir().mkpath(home());
+    AppCatalog apps = catalog();
+    ASSERT_TRUE(apps.entry(QStringLiteral("kde-old")));
+    QSignalSpy changes(&apps, &AppCatalog::changed);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* id;
+        bool installed;
+    };
+    const Step steps[] = {
+        {"installed in the user's folder, which did not exist",
+         [&] { write(home(), QStringLiteral("new.desktop"), QStringLiteral("Type=Application\nName=New\n")); }, "new",
+         true},
+        {"renamed in the user's folder",
+         [&] {
+             QFile::rename(home() + QStringLiteral("/applications/new.desktop"),
+                           home() + QStringLiteral("/applications/newer.desktop"));
+         },
+         "new", false},
+        {"removed from a subfolder", [&] { QFile::remove(system() + QStringLiteral("/applications/kde/old.desktop")); },
+         "kde-old", false},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = changes.count();
+        step.change();
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return changes.count() > before; }, 10000)) << step.what;
+        EXPECT_EQ(bool(apps.entry(QString::fromLatin1(step.id))), step.installed) << step.what;
+    }
+    EXPECT_TRUE(apps.entry(QStringLiteral("newer")));
 }
 
 TEST_F(AppCatalogTest, ListsTheApplicationsThatAskToBeShownByName)

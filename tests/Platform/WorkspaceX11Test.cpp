@@ -135,6 +135,15 @@ TEST(X11Workspace, WithoutAWindowManagerTheInputFocusTells)
     EXPECT_EQ(app->pid, field.pid());
 }
 
+// A field's window is settled once the window manager names it active and the field has seen its window get
+// the keyboard. Qt sends a window's own request to be activated when the window is mapped, before it handles
+// the focus that the window manager gives it on mapping; a request of ours sent earlier than that would be
+// undone by it.
+bool settled(X11Workspace& workspace, TestTextField& field)
+{
+    return field.waitForKeyboard() && QTest::qWaitFor([&] { return workspace.activeWindow() == field.window(); }, 5000);
+}
+
 TEST(X11Workspace, ActivatesARememberedWindow)
 {
     ManualClock clock;
@@ -144,16 +153,16 @@ TEST(X11Workspace, ActivatesARememberedWindow)
 
     TestTextField first({QStringLiteral("--app-name"), QStringLiteral("First")});
     ASSERT_TRUE(first.waitForWindow());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == first.window(); }, 5000));
+    ASSERT_TRUE(settled(workspace, first));
     const auto remembered = workspace.activeWindow();
 
     TestTextField second({QStringLiteral("--app-name"), QStringLiteral("Second")});
     ASSERT_TRUE(second.waitForWindow());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == second.window(); }, 5000));
+    ASSERT_TRUE(settled(workspace, second));
     EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, QStringLiteral("Second"));
 
     ASSERT_TRUE(workspace.activate(*remembered));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.activeWindow() == first.window(); }, 5000));
+    EXPECT_TRUE(settled(workspace, first));
     EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, QStringLiteral("First"));
 }
 

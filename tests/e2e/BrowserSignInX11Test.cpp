@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -288,6 +289,80 @@ TEST_F(BrowserSignIn, TheAccountPaneSignsInThroughTheBrowserAndTheTokenAuthorise
         EXPECT_EQ(filesHolding(home.path(), secret.toUtf8()), QString()) << name.toStdString();
         EXPECT_FALSE(errors.contains(secret.toUtf8())) << name.toStdString();
     }
+}
+
+// The browser's callback while the privacy pane's application picker is open: the accepted callback shows the
+// account pane behind the picker, which takes the privacy pane away inside the picker's own event loop. The
+// picker then adds what was chosen, and the application goes on. Run on the sanitizer build too
+// (scripts/test-sanitizers.sh), where anything touched after it was freed ends the application.
+TEST_F(BrowserSignIn, ACallbackWhileTheAppPickerIsOpenLeavesThePickerWorking)
+{
+    ASSERT_TRUE(home.completeOnboarding());
+    ASSERT_TRUE(writeBrowser());
+    // An application that the picker lists first.
+    const QString appID = u"org.example.PickedFirst"_s;
+    QDir().mkpath(home.dataHome() + u"/applications"_s);
+    {
+        QFile entry(home.dataHome() + u"/applications/"_s + appID + u".desktop"_s);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=!Picked first\nExec=picked-first\n");
+    }
+    fake.setAnswer("/api/app/token", {200, R"({"token":"picker-token","email":"p@example.org","tier":"pro"})"});
+    fake.setAnswer("/api/me", {200, R"({"email":"p@example.org","tier":"pro"})"});
+    fake.setAnswer(kSync, {200, R"({"version":0})"});
+
+    ASSERT_TRUE(startApp());
+    std::optional<QRect> icon;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000));
+    ASSERT_TRUE(AppWindows::click(env, icon->center(), u"3"_s));
+    EventLoop::spin(500);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(X11TestTools::key(u"Down"_s));
+    ASSERT_TRUE(X11TestTools::key(u"Return"_s));
+    std::optional<Window> window;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 10000))
+        << "no settings window";
+    EventLoop::spin(500);
+    ASSERT_TRUE(click(*window, kAccountRow));
+    ASSERT_TRUE(click(*window, QPoint(window->frame.width() - kSignInFromRight, 126)));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fileLines(opened).isEmpty(); }, 10000));
+    const QString state = QUrlQuery(QUrl(fileLines(opened).first())).queryItemValue(u"state"_s);
+    ASSERT_FALSE(state.isEmpty());
+
+    // Privacy, then "Add App…": the picker, the one window of about its size.
+    ASSERT_TRUE(click(*window, QPoint(100, 146)));
+    ASSERT_TRUE(click(*window, QPoint(window->frame.width() - 89, 345)));
+    const auto picker = [&]() -> std::optional<Window> {
+        for (const Window& w : AppWindows::shown(env))
+            if (w.frame.width() < 720 && w.frame.width() >= 300)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(picker()); }, 10000)) << "the picker did not open";
+
+    ASSERT_TRUE(openCallback(u"picker-code"_s, state));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/app/token").isEmpty(); }, 10000))
+        << "the callback was not accepted";
+    ASSERT_EQ(app.state(), QProcess::Running);
+
+    // The privacy pane went on the next turn of the picker's loop, before these keys arrive. Space chooses the
+    // list's first row, Return is "Add".
+    ASSERT_TRUE(X11TestTools::key(u"space"_s));
+    ASSERT_TRUE(X11TestTools::key(u"Return"_s));
+    ASSERT_TRUE(EventLoop::waitUntil(
+        [&] {
+            QFile file(defaultsFile);
+            return file.open(QIODevice::ReadOnly) &&
+                   QJsonDocument::fromJson(file.readAll()).object().value(u"excludedBundleIDs"_s).toArray() ==
+                       QJsonArray{appID};
+        },
+        10000))
+        << "the chosen application was not added";
+    EXPECT_FALSE(picker());
+    EXPECT_EQ(app.state(), QProcess::Running);
+    stopApp();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(errors.contains("ERROR: AddressSanitizer")) << errors.toStdString();
 }
 
 } // namespace

@@ -98,9 +98,10 @@ void writeLargeHistory(const QString& path, int entries)
         item.id = QUuid::createUuid();
         item.kind = ClipKind::text;
         item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc());
-        item.text = QStringLiteral("stored %1 ").arg(i) + filler;
-        item.byteSize = item.text->toUtf8().size();
-        item.contentHash = ClipItem::hash(ClipKind::text, item.text, std::nullopt, std::nullopt);
+        const QString text = QStringLiteral("stored %1 ").arg(i) + filler;
+        item.text = text.toUtf8();
+        item.byteSize = item.text->size();
+        item.contentHash = ClipItem::hash(ClipKind::text, text, std::nullopt, std::nullopt);
         items.append(item);
     }
     QDir().mkpath(QFileInfo(path).path());

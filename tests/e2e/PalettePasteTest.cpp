@@ -20,23 +20,6 @@
 namespace {
 const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
 
-QString output(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-quint32 activeWindow()
-{
-    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toUInt();
-}
-
 // The real application in a home of its own.
 class App {
 public:
@@ -72,11 +55,12 @@ public:
     // tray icon is another).
     bool paletteShown() const
     {
-        const QString windows =
-            output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--pid"), QString::number(m_process.processId())});
+        const QString windows = X11TestTools::output(QStringLiteral("xdotool"),
+                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--pid"), QString::number(m_process.processId())});
         for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts)) {
-            const QString geometry = output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
+            const QString geometry =
+                X11TestTools::output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
             if (geometry.contains(QStringLiteral("Geometry: 680x440")))
                 return true;
         }
@@ -105,7 +89,7 @@ protected:
         ASSERT_TRUE(
             X11TestTools::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                                           QString::number(field.window())}));
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == field.window(); }, 5000));
     }
 
     // Copies a text as another application does and waits until the history holds it.
@@ -120,7 +104,7 @@ protected:
     {
         ASSERT_TRUE(X11TestTools::key(QStringLiteral("ctrl+shift+v")));
         ASSERT_TRUE(app.waitForPalette(true));
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() != field.window(); }, 5000));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() != field.window(); }, 5000));
     }
 
     TempHome home;
@@ -144,7 +128,7 @@ TEST_F(PalettePaste, TypingFindsTheOlderTextAndReturnPastesItIntoTheFieldInFront
 
     EXPECT_TRUE(field.waitForText(QStringLiteral("older entry from the notes"), 5000)) << qPrintable(field.text());
     EXPECT_TRUE(app.waitForPalette(false));
-    EXPECT_EQ(activeWindow(), field.window());
+    EXPECT_EQ(X11TestTools::activeWindow(), field.window());
 }
 
 TEST_F(PalettePaste, EscapeClosesAndTheFieldGetsTheKeyboardBack)
@@ -153,7 +137,7 @@ TEST_F(PalettePaste, EscapeClosesAndTheFieldGetsTheKeyboardBack)
     openPalette();
     ASSERT_TRUE(X11TestTools::key(QStringLiteral("Escape")));
     EXPECT_TRUE(app.waitForPalette(false));
-    EXPECT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == field.window(); }, 5000));
     EXPECT_EQ(field.text(), QString()) << "nothing was pasted";
 }
 
@@ -172,6 +156,34 @@ TEST_F(PalettePaste, AClickOutsideCloses)
                           {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(field.window()),
                            QStringLiteral("20"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(app.waitForPalette(false));
-    EXPECT_EQ(activeWindow(), field.window());
+    EXPECT_EQ(X11TestTools::activeWindow(), field.window());
     EXPECT_EQ(field.text(), QString());
+}
+
+// Held past the server's repeat delay, the hot key is one press: it opens the palette once, and held again it
+// closes it once; the repeats that then reach the grab instead of the palette neither reopen it nor reach the
+// field.
+TEST_F(PalettePaste, AHeldHotKeyTogglesOncePerPress)
+{
+    copy(QStringLiteral("something to show"));
+    const QString xset = QStringLiteral("xset");
+    ASSERT_TRUE(X11TestTools::run(
+        xset, {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("150"), QStringLiteral("40")}));
+    const auto holdHotKey = [] {
+        const QString xdotool = QStringLiteral("xdotool");
+        bool ok = X11TestTools::run(xdotool, {QStringLiteral("keydown"), QStringLiteral("ctrl+shift+v")});
+        EventLoop::spin(1200); // the server repeats the key about 40 times meanwhile
+        ok = X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("v")}) && ok;
+        return X11TestTools::run(xdotool, {QStringLiteral("keyup"), QStringLiteral("ctrl+shift")}) && ok;
+    };
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        ASSERT_TRUE(holdHotKey());
+        EXPECT_TRUE(app.waitForPalette(open));
+        EventLoop::spin(500);
+        EXPECT_EQ(app.paletteShown(), open);
+    }
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == field.window(); }, 5000));
+    EXPECT_EQ(field.text(), QString());
+    X11TestTools::run(xset, {QStringLiteral("r"), QStringLiteral("rate")}); // the server's defaults
 }

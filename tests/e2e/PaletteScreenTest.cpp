@@ -114,9 +114,10 @@ protected:
         ClipItem item;
         item.id = QUuid::createUuid();
         item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc());
-        item.text = QStringLiteral("something copied");
+        const QString text = QStringLiteral("something copied");
+        item.text = text.toUtf8();
         item.byteSize = item.text->size();
-        item.contentHash = ClipItem::hash(item.kind, item.text, std::nullopt, std::nullopt);
+        item.contentHash = ClipItem::hash(item.kind, text, std::nullopt, std::nullopt);
         history.write(QJsonDocument(QJsonArray{RecordJson::toJson(item)}).toJson());
         history.close();
 

@@ -43,7 +43,7 @@ QJsonObject textEntry(const QString& text, bool pinned)
     item.kind = ClipKind::text;
     item.createdAt = ClipItem::wholeSeconds(QDateTime::currentDateTimeUtc());
     item.pinned = pinned;
-    item.text = text;
+    item.text = text.toUtf8();
     item.byteSize = text.toUtf8().size();
     item.contentHash = ClipItem::hash(ClipKind::text, text, std::nullopt, std::nullopt);
     return RecordJson::toJson(item);

@@ -9,6 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
+#include "support/RecordJson.h"
 #include "support/RecordingUsageSink.h"
 
 #include <QDir>
@@ -44,10 +45,10 @@ void writeFile(const QString& path, QByteArrayView bytes)
 // A history written from what was read must read back as the same entries, or the next start loses it.
 void checkRoundTrip(const QList<ClipItem>& items)
 {
-    const std::optional<QList<ClipItem>> once = HistoryCodec::decode(HistoryCodec::encode(items));
+    const std::optional<QList<ClipItem>> once = HistoryCodec::decode(RecordJson::encoded(items));
     if (!once)
         std::abort();
-    const std::optional<QList<ClipItem>> twice = HistoryCodec::decode(HistoryCodec::encode(*once));
+    const std::optional<QList<ClipItem>> twice = HistoryCodec::decode(RecordJson::encoded(*once));
     if (!twice || *twice != *once)
         std::abort();
 }

@@ -1,6 +1,7 @@
 // Another application for the desktop tests: one window with a focused text field. It reports on stdout,
-// one line each, its window ("window <id>"), every change of the text ("text <percent-encoded text>")
-// and every key press that reaches the field ("key <Qt key> <Qt modifiers>").
+// one line each, its window ("window <id>"), every change of the text ("text <percent-encoded text>"),
+// every key press that reaches the field ("key <Qt key> <Qt modifiers>") and whether its window has the
+// keyboard ("active 1", "active 0").
 //   --app-name NAME        the WM_CLASS class
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -54,6 +56,9 @@ int main(int argc, char** argv)
     field->installEventFilter(&reporter);
     QObject::connect(field, &QLineEdit::textChanged,
                      [](const QString& text) { report("text " + QUrl::toPercentEncoding(text)); });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&window](QWindow* focus) {
+        report(focus && focus == window.windowHandle() ? "active 1" : "active 0");
+    });
     window.resize(400, 80);
     window.show();
     window.activateWindow();

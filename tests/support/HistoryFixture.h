@@ -70,7 +70,7 @@ protected:
         item.kind = ClipKind::text;
         item.createdAt = ClipItem::wholeSeconds(createdAt.value_or(clock.now()));
         item.pinned = pinned;
-        item.text = text;
+        item.text = text.toUtf8();
         item.byteSize = text.toUtf8().size();
         item.contentHash = ClipItem::hash(ClipKind::text, text, std::nullopt, std::nullopt);
         return item;
@@ -97,7 +97,7 @@ protected:
     {
         QStringList out;
         for (const ClipItem& item : store->items())
-            out.append(item.text.value_or(QString()));
+            out.append(item.inlineText());
         return out;
     }
 

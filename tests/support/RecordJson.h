@@ -2,6 +2,7 @@
 
 #include "Core/HistoryCodec.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,9 +12,18 @@
 // One entry's record of "history.json" as a JSON object, for tests that build or take apart history files
 // key by key. Both directions go through the history file's own codec.
 namespace RecordJson {
+// The whole file the codec writes for these entries.
+inline QByteArray encoded(const QList<ClipItem>& items)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    HistoryCodec::write(items, buffer);
+    return buffer.data();
+}
+
 inline QJsonObject toJson(const ClipItem& item)
 {
-    return QJsonDocument::fromJson(HistoryCodec::encode({item})).array().at(0).toObject();
+    return QJsonDocument::fromJson(RecordJson::encoded({item})).array().at(0).toObject();
 }
 
 // None when the record would keep the history file from loading.

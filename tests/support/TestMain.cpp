@@ -1,4 +1,5 @@
 #include "Platform/Qt/TimerScheduler.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     if (app) {
         scheduler = std::make_unique<TimerScheduler>();
         Scheduler::setMain(scheduler.get());
+        TestServices::install();
     }
     return RUN_ALL_TESTS();
 }

@@ -35,6 +35,8 @@ void TestTextField::readLines()
         const QByteArray line = m_process.readLine().trimmed();
         if (line.startsWith("window "))
             m_window = line.mid(7).toUInt();
+        else if (line.startsWith("active "))
+            m_active = line.mid(7) == "1";
         else if (line.startsWith("text"))
             m_text = QUrl::fromPercentEncoding(line.mid(5));
         else if (line.startsWith("key ")) {
@@ -71,6 +73,19 @@ bool TestTextField::waitForText(const QString& wanted, int timeoutMs)
         QCoreApplication::processEvents();
     }
     return text() == wanted;
+}
+
+bool TestTextField::waitForKeyboard(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        m_process.waitForReadyRead(0);
+        readLines();
+        if (m_active || deadline.hasExpired())
+            return m_active;
+        m_process.waitForReadyRead(50);
+        QCoreApplication::processEvents();
+    }
 }
 
 QList<std::pair<int, int>> TestTextField::keys()

@@ -25,6 +25,8 @@ public:
     QString text();
     // Waits until the field holds the text.
     bool waitForText(const QString& text, int timeoutMs = 5000);
+    // Waits until the field's window has the keyboard, as the field itself last reported.
+    bool waitForKeyboard(int timeoutMs = 5000);
     // Key presses that reached the field: (Qt key, Qt modifiers).
     QList<std::pair<int, int>> keys();
 
@@ -34,5 +36,6 @@ private:
     QProcess m_process;
     quint32 m_window = 0;
     QString m_text;
+    bool m_active = false;
     QList<std::pair<int, int>> m_keys;
 };

@@ -15,6 +15,18 @@ bool X11TestTools::run(const QString& program, const QStringList& args)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+QString X11TestTools::output(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 bool X11TestTools::key(const QString& keys)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
@@ -37,4 +49,9 @@ quint64 X11TestTools::inputFocus()
     query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
     query.waitForFinished(5000);
     return query.readAllStandardOutput().trimmed().toULongLong();
+}
+
+quint64 X11TestTools::activeWindow()
+{
+    return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
 }

@@ -104,7 +104,7 @@ WidgetItem CompanionState::item(const ClipItem& entry, const HistoryStore& histo
         out.title = entry.displayTitle();
         out.path = history.blobPath(entry.id, QStringLiteral("png"));
     } else {
-        out.title = textTitle(entry.text.value_or(QString()));
+        out.title = textTitle(entry.inlineText());
     }
     out.meta = text(QStringLiteral("filter.") + toString(entry.kind)) + QStringLiteral(" \u00B7 ") +
                ages().relative(entry.createdAt, now);

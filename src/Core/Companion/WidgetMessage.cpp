@@ -1,14 +1,14 @@
 #include "Core/Companion/WidgetMessage.h"
 
-#include "Core/Companion/JsonDocument.h"
+#include "Core/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -196,115 +196,155 @@ template <> struct Fields<WidgetMessage> {
     }
 };
 
-// Reads the records from a strictly read JSON document, numbers from their exact text.
+// The protocol's lines: no byte-order mark, integers as plain digits, no escaped lone surrogates.
+constexpr JsonReader::Rules kLineRules{.byteOrderMark = false, .plainIntegers = true, .strictSurrogates = true};
+
+// Reads the records as the JSON reader walks the line. Each key of an object goes to the field of that name,
+// and of a repeated key the last occurrence counts; unknown keys are read past (and must still be sound JSON).
+// A value of the wrong type is read past too, so that a later occurrence of its key can still put it right.
 class Reader {
 public:
-    using Index = JsonDocument::Index;
-    using Type = JsonDocument::Type;
+    explicit Reader(JsonReader& json) : m_json(json) {}
 
-    Reader(const JsonDocument& document, Index object) : m_doc(document), m_object(object) {}
-    bool ok() const { return m_ok; }
-
-    template <class T> void required(QByteArrayView key, T& out)
+    template <class R> bool record(R& out)
     {
-        if (!m_ok)
-            return;
-        const Index value = m_doc.find(m_object, key);
-        if (value == JsonDocument::kNone || !read(m_doc, value, out))
-            m_ok = false;
-    }
-    template <class T> void optional(QByteArrayView key, std::optional<T>& out)
-    {
-        if (!m_ok)
-            return;
-        const Index value = m_doc.find(m_object, key);
-        if (value == JsonDocument::kNone || m_doc.type(value) == Type::null)
-            return;
-        T read_{};
-        if (!read(m_doc, value, read_)) {
-            m_ok = false;
-            return;
+        if (m_json.peek() != '{') {
+            m_json.skipValue();
+            return false;
         }
-        out = std::move(read_);
-    }
-
-    template <class R> static std::optional<R> record(const JsonDocument& doc)
-    {
-        R out{};
-        if (!read(doc, doc.root(), out))
-            return std::nullopt;
-        return out;
+        m_json.expect('{');
+        Dispatch dispatch(*this);
+        if (m_json.consume('}')) {
+            Fields<R>::visit(dispatch, out); // only to learn which fields are required
+        } else {
+            do {
+                if (!m_json.rawString(dispatch.key) || !m_json.expect(':'))
+                    return false;
+                dispatch.restart();
+                Fields<R>::visit(dispatch, out);
+                if (!dispatch.matched && (!m_json.validUtf8(dispatch.key) || !m_json.skipValue()))
+                    return false;
+            } while (m_json.consume(','));
+            if (!m_json.expect('}'))
+                return false;
+        }
+        return m_json.ok() && (dispatch.seen & dispatch.requiredMask) == dispatch.requiredMask && dispatch.wrong == 0;
     }
 
 private:
-    static bool read(const JsonDocument& doc, Index value, QString& out)
-    {
-        if (doc.type(value) != Type::string)
-            return false;
-        out = doc.string(value);
-        return true;
-    }
-    // A whole number within 64 bits, written without fraction or exponent.
-    static bool read(const JsonDocument& doc, Index value, qint64& out)
-    {
-        if (doc.type(value) != Type::number)
-            return false;
-        const QByteArrayView text = doc.numberText(value);
-        const auto [end, error] = std::from_chars(text.begin(), text.end(), out);
-        return error == std::errc() && end == text.end();
-    }
-    static bool read(const JsonDocument& doc, Index value, double& out)
-    {
-        if (doc.type(value) != Type::number)
-            return false;
-        const QByteArrayView text = doc.numberText(value);
-        const auto [end, error] = std::from_chars(text.begin(), text.end(), out);
-        return error == std::errc() && end == text.end() && std::isfinite(out);
-    }
-    static bool read(const JsonDocument& doc, Index value, bool& out)
-    {
-        if (doc.type(value) != Type::boolean)
-            return false;
-        out = doc.boolean(value);
-        return true;
-    }
-    static bool read(const JsonDocument& doc, Index value, WidgetStringMap& out)
-    {
-        if (doc.type(value) != Type::object)
-            return false;
-        for (Index i = doc.first(value); i != JsonDocument::kNone; i = doc.next(i)) {
-            QString text;
-            if (!read(doc, i, text))
-                return false;
-            out.insert(doc.key(i), text);
+    // Visits the fields of one record for one key: the field named so reads the value. Every visit also
+    // notes which fields are required, by their position in the visit.
+    struct Dispatch {
+        explicit Dispatch(Reader& reader) : reader(reader) {}
+        void restart()
+        {
+            index = 0;
+            matched = false;
         }
-        return true;
-    }
-    template <class T> static bool read(const JsonDocument& doc, Index value, QList<T>& out)
-    {
-        if (doc.type(value) != Type::array)
-            return false;
-        out.reserve(doc.count(value));
-        for (Index i = doc.first(value); i != JsonDocument::kNone; i = doc.next(i)) {
-            T item{};
-            if (!read(doc, i, item))
-                return false;
-            out.append(std::move(item));
+        template <class T> void required(QByteArrayView name, T& out)
+        {
+            requiredMask |= bit();
+            if (matches(name))
+                note(reader.read(out));
+            ++index;
         }
-        return true;
-    }
-    template <class R> static bool read(const JsonDocument& doc, Index value, R& out)
-    {
-        if (doc.type(value) != Type::object)
-            return false;
-        Reader reader(doc, value);
-        Fields<R>::visit(reader, out);
-        return reader.ok();
-    }
+        template <class T> void optional(QByteArrayView name, std::optional<T>& out)
+        {
+            if (matches(name)) {
+                if (reader.m_json.null()) {
+                    out.reset();
+                    note(reader.m_json.ok());
+                } else {
+                    T value{};
+                    const bool read = reader.read(value);
+                    if (read)
+                        out = std::move(value);
+                    note(read);
+                }
+            }
+            ++index;
+        }
 
-    const JsonDocument& m_doc;
-    Index m_object;
-    bool m_ok = true;
+        Reader& reader;
+        QByteArrayView key; // valid until the value is read
+        int index = 0;
+        bool matched = false;
+        quint32 requiredMask = 0;
+        quint32 seen = 0;
+        quint32 wrong = 0;
+
+    private:
+        quint32 bit() const
+        {
+            Q_ASSERT(index < 32); // one bit a field
+            return quint32(1) << index;
+        }
+        bool matches(QByteArrayView name)
+        {
+            if (matched || name != key)
+                return false;
+            matched = true;
+            return true;
+        }
+        void note(bool read)
+        {
+            seen |= bit();
+            wrong = read ? wrong & ~bit() : wrong | bit();
+        }
+    };
+
+    bool read(QString& out) { return m_json.string(out); }
+    bool read(qint64& out)
+    {
+        return m_json.integer(out, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    }
+    bool read(double& out) { return m_json.number(out); }
+    bool read(bool& out) { return m_json.boolean(out); }
+    bool read(WidgetStringMap& out)
+    {
+        if (m_json.peek() != '{') {
+            m_json.skipValue();
+            return false;
+        }
+        m_json.expect('{');
+        if (m_json.consume('}'))
+            return true;
+        bool all = true;
+        do {
+            QByteArrayView name;
+            if (!m_json.rawString(name) || !m_json.validUtf8(name) || !m_json.expect(':'))
+                return false;
+            const QString key = QString::fromUtf8(name);
+            QString text;
+            if (read(text))
+                out.insert(key, text);
+            else
+                all = false;
+        } while (m_json.consume(','));
+        return m_json.expect('}') && all;
+    }
+    template <class T> bool read(QList<T>& out)
+    {
+        if (m_json.peek() != '[') {
+            m_json.skipValue();
+            return false;
+        }
+        m_json.expect('[');
+        if (m_json.consume(']'))
+            return true;
+        bool all = true;
+        do {
+            T element{};
+            if (read(element))
+                out.append(std::move(element));
+            else
+                all = false;
+        } while (m_json.ok() && m_json.consume(','));
+        return m_json.expect(']') && all;
+    }
+    template <class R> bool read(R& out) { return record(out); }
+
+    JsonReader& m_json;
 };
 
 class Writer {
@@ -369,8 +409,9 @@ std::optional<QByteArray> WidgetMessage::encode() const
 
 std::optional<WidgetMessage> WidgetMessage::decode(QByteArrayView line)
 {
-    const std::optional<JsonDocument> document = JsonDocument::parse(line);
-    if (!document)
+    JsonReader json(line, kLineRules);
+    WidgetMessage message;
+    if (!Reader(json).record(message) || !json.atEnd())
         return std::nullopt;
-    return Reader::record<WidgetMessage>(*document);
+    return message;
 }

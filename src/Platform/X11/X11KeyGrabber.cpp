@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -98,6 +99,31 @@ void X11KeyGrabber::release(int handle)
     m_grabs.erase(it);
 }
 
+bool X11KeyGrabber::isGrabbed(quint8 keycode) const
+{
+    for (const Grab& grab : m_grabs)
+        if (grab.keycodes.contains(keycode))
+            return true;
+    return false;
+}
+
+// The server repeats a held key as a release and a press at the same time (or, for a client that asked for
+// detectable repeat, as presses alone). A press of a grabbed combination starts the grab, so its release comes
+// to this connection too, wherever the keyboard went meanwhile.
+bool X11KeyGrabber::noteRepeat(quint8 type, const xcb_key_press_event_t& key, bool grabbedCombination)
+{
+    KeyState& state = m_keys[key.detail];
+    if (type == XCB_KEY_RELEASE) {
+        state.down = false;
+        state.releasedAt = key.time;
+        return false;
+    }
+    const bool repeat = state.down || state.releasedAt == key.time;
+    state.down = grabbedCombination;
+    state.releasedAt.reset();
+    return repeat;
+}
+
 bool X11KeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
@@ -107,18 +133,20 @@ bool X11KeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    xcb_connection_t* c = X11Connection::qt();
-    if (!c || key->event != X11Connection::rootWindow(c))
+    if (!isGrabbed(key->detail))
         return false;
     const quint16 state = quint16(key->state & 0xff & ~m_locks);
-    for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {
-        if (!it->keycodes.contains(key->detail) || state != it->mask)
-            continue;
-        if (type == XCB_KEY_PRESS && it->pressed) {
-            const std::function<void()> pressed = it->pressed; // the callback may release the grab
-            pressed();
-        }
-        return true;
+    const auto grab = std::find_if(m_grabs.cbegin(), m_grabs.cend(),
+                                   [&](const Grab& g) { return g.keycodes.contains(key->detail) && state == g.mask; });
+    const bool repeat = noteRepeat(type, *key, grab != m_grabs.cend());
+    // The grab's events come relative to the root, or to one of the application's own windows when that took
+    // the keyboard during the grab (the palette it opened): there too they are the hot key's, not Qt's, which
+    // would tell a repeat only when the repeat's press has already been read.
+    if (grab == m_grabs.cend())
+        return false;
+    if (type == XCB_KEY_PRESS && !repeat && grab->pressed) {
+        const std::function<void()> pressed = grab->pressed; // the callback may release the grab
+        pressed();
     }
-    return false;
+    return true;
 }

@@ -4,17 +4,31 @@
 
 AppIconCache::AppIconCache(Lookup lookup) : m_lookup(std::move(lookup)) {}
 
-AppIconCache& AppIconCache::shared()
+AppIconCache::Lookup AppIconCache::lookupIn(AppCatalog& catalog)
 {
-    static AppIconCache cache([](const QString& bundleID) -> std::optional<QIcon> {
-        AppCatalog& catalog = AppCatalog::shared();
+    return [&catalog](const QString& bundleID) -> std::optional<QIcon> {
         if (!catalog.location(bundleID))
             return std::nullopt;
         const QIcon icon = catalog.icon(bundleID);
         // An installed application always gets an icon, as a file manager would show it.
         return icon.isNull() ? QIcon::fromTheme(QStringLiteral("application-x-executable")) : icon;
-    });
-    return cache;
+    };
+}
+
+namespace {
+AppIconCache* g_shared = nullptr;
+} // namespace
+
+AppIconCache& AppIconCache::shared()
+{
+    if (!g_shared)
+        qFatal("AppIconCache::shared() before the application registered one");
+    return *g_shared;
+}
+
+void AppIconCache::setShared(AppIconCache* cache)
+{
+    g_shared = cache;
 }
 
 std::optional<QIcon> AppIconCache::icon(const std::optional<QString>& bundleID)

@@ -8,10 +8,20 @@ bool isDark(const QPalette& palette)
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
+namespace {
+Appearance* g_shared = nullptr;
+} // namespace
+
 Appearance& Appearance::shared()
 {
-    static Appearance* appearance = new Appearance(qApp);
-    return *appearance;
+    if (!g_shared)
+        qFatal("Appearance::shared() before the application registered one");
+    return *g_shared;
+}
+
+void Appearance::setShared(Appearance* appearance)
+{
+    g_shared = appearance;
 }
 
 Appearance::Appearance(QObject* parent) : QObject(parent), m_dark(::isDark(QGuiApplication::palette()))

@@ -11,7 +11,10 @@ bool isDark(const QPalette& palette);
 class Appearance : public QObject {
     Q_OBJECT
 public:
+    // The run's appearance, as the composition root registered it.
     static Appearance& shared();
+    // Registers the run's appearance (not owned); nullptr unregisters it.
+    static void setShared(Appearance* appearance);
     // Watches the application object; needs a running QGuiApplication.
     explicit Appearance(QObject* parent = nullptr);
 

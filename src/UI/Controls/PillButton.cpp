@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/FocusRing.h"
 #include "UI/Controls/PillTheme.h"
 #include "UI/Controls/Style.h"
 
@@ -59,12 +60,8 @@ void PillButton::paintEvent(QPaintEvent*)
         // Pressed: darken in light appearance, lighten in dark, as a bezel-less button highlights.
         painter.fillPath(shape, dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 30));
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    }
     painter.setFont(font());
     painter.setPen(m_filled ? QColor(Qt::white) : Style::label(dark));
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    FocusRing::paint(painter, *this, bounds, cornerRadius);
 }

@@ -2,6 +2,7 @@
 
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/ElidedLabel.h"
+#include "UI/Controls/FocusRing.h"
 #include "UI/Controls/PillTheme.h"
 #include "UI/Controls/Style.h"
 #include "UI/Controls/Symbols.h"
@@ -88,10 +89,7 @@ void PulldownPill::paintEvent(QPaintEvent*)
     painter.setPen(QPen(PillTheme::fieldBorder(dark), borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    }
+    FocusRing::paint(painter, *this, bounds, cornerRadius);
 }
 
 void PulldownPill::changeEvent(QEvent* event)

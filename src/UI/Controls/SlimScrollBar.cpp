@@ -80,6 +80,9 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
+        // Hidden: no thumb, and the track is clear anyway.
+        if (const auto* bar = dynamic_cast<const SlimScrollBar*>(widget); bar && !bar->isRevealed())
+            return;
         // The area's palette: its appearance reaches the area after this bar.
         const QWidget* area = widget ? widget->parentWidget() : nullptr;
         const bool dark = isDark(area ? area->palette() : option->palette);
@@ -103,10 +106,16 @@ private:
 
 SlimScrollBar* SlimScrollBar::attach(QAbstractScrollArea* area)
 {
-    return new SlimScrollBar(area);
+    return new SlimScrollBar(area, nullptr);
 }
 
-SlimScrollBar::SlimScrollBar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertical, area), m_area(area)
+SlimScrollBar* SlimScrollBar::attachHiding(QAbstractScrollArea* area, Scheduler& scheduler)
+{
+    return new SlimScrollBar(area, &scheduler);
+}
+
+SlimScrollBar::SlimScrollBar(QAbstractScrollArea* area, Scheduler* scheduler)
+    : QScrollBar(Qt::Vertical, area), m_area(area), m_scheduler(scheduler), m_revealed(!scheduler)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* source = area->verticalScrollBar();
@@ -118,6 +127,64 @@ SlimScrollBar::SlimScrollBar(QAbstractScrollArea* area) : QScrollBar(Qt::Vertica
     setStyle(SlimStyle::shared());
     follow();
     place();
+    if (m_scheduler)
+        connect(this, &QScrollBar::valueChanged, this, &SlimScrollBar::reveal);
+}
+
+SlimScrollBar::~SlimScrollBar()
+{
+    if (m_scheduler && m_hiding)
+        m_scheduler->cancel(m_hiding);
+}
+
+void SlimScrollBar::reveal()
+{
+    if (!m_revealed) {
+        m_revealed = true;
+        update();
+    }
+    hideLater();
+}
+
+void SlimScrollBar::hideLater()
+{
+    if (m_hiding)
+        m_scheduler->cancel(m_hiding);
+    m_hiding = 0;
+    // While the pointer rests on the indicator or drags its thumb, it stays.
+    if (m_pointerOver || isSliderDown())
+        return;
+    m_hiding = m_scheduler->after(hideDelayMs, [this] {
+        m_hiding = 0;
+        m_revealed = false;
+        update();
+    });
+}
+
+void SlimScrollBar::enterEvent(QEnterEvent* event)
+{
+    QScrollBar::enterEvent(event);
+    if (!m_scheduler)
+        return;
+    m_pointerOver = true;
+    reveal();
+}
+
+void SlimScrollBar::leaveEvent(QEvent* event)
+{
+    QScrollBar::leaveEvent(event);
+    if (!m_scheduler)
+        return;
+    m_pointerOver = false;
+    hideLater();
+}
+
+void SlimScrollBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    QScrollBar::mouseReleaseEvent(event);
+    // A drag that ended away from the indicator.
+    if (m_scheduler && m_revealed)
+        hideLater();
 }
 
 bool SlimScrollBar::eventFilter(QObject* watched, QEvent* event)

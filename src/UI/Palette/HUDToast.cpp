@@ -17,6 +17,8 @@ void fade(QWidget* window, qreal to, int ms)
     animation->setEndValue(to);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+HUDToast* g_shared = nullptr;
 } // namespace
 
 HUDToast::HUDToast(Scheduler& scheduler, QObject* parent) : QObject(parent), m_scheduler(scheduler) {}
@@ -32,8 +34,14 @@ HUDToast::~HUDToast()
 
 HUDToast& HUDToast::shared()
 {
-    static HUDToast* toast = new HUDToast(Scheduler::main()); // lives for the whole run
-    return *toast;
+    if (!g_shared)
+        qFatal("HUDToast::shared() before the application registered one");
+    return *g_shared;
+}
+
+void HUDToast::setShared(HUDToast* toast)
+{
+    g_shared = toast;
 }
 
 QRect HUDToast::placement(const std::optional<QRect>& visibleFrame, const QSize& size)

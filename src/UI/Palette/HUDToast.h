@@ -23,7 +23,10 @@ public:
 
     explicit HUDToast(Scheduler& scheduler, QObject* parent = nullptr);
     ~HUDToast() override;
+    // The run's toast, as the composition root registered it.
     static HUDToast& shared();
+    // Registers the run's toast (not owned); nullptr unregisters it.
+    static void setShared(HUDToast* toast);
 
     // text: already localized by the caller, its keys named (KeyNames).
     void show(const QString& text);

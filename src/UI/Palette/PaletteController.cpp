@@ -307,9 +307,11 @@ bool PaletteController::handle(const QKeyEvent& event)
             close();
         return true;
     case Qt::Key_V:
-        // The hot key reaches the palette as an ordinary key while the palette has the keyboard.
+        // The hot key reaches the palette as an ordinary key when the global grab is not ours. Held down, it
+        // is one press: its repeats do nothing.
         if (m == (command | shift)) {
-            close();
+            if (!event.isAutoRepeat())
+                close();
             return true;
         }
         return false;

@@ -238,7 +238,7 @@ PreviewPane::PreviewPane(const PaletteSources& sources, QWidget* parent)
 
 QString PreviewPane::previewText(const ClipItem& item)
 {
-    const QString text = item.text.value_or(QString());
+    const QString text = item.inlineText();
     const QString shown = Graphemes::left(text, textLimit);
     // A text kept in its own file shows its inline part as it is; only a cut says so.
     if (shown.size() < text.size())

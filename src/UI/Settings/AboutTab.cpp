@@ -9,6 +9,7 @@
 #include "UI/Controls/AppIconView.h"
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/KVPillButton.h"
+#include "UI/Controls/PlainTextButton.h"
 #include "UI/Controls/RowDivider.h"
 #include "UI/Controls/SettingsCard.h"
 #include "UI/Controls/SettingsRow.h"
@@ -19,7 +20,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,8 +38,9 @@ QLabel* centredText(const QFont& font)
 AboutTab::AboutTab(AppSettings& settings, L10n& l10n, UpdaterController* updater, UrlOpener& opener, QWidget* parent)
     : SettingsPane(parent), m_settings(settings), m_l10n(l10n), m_updater(updater), m_opener(opener),
       m_name(centredText(Style::systemFont(20, QFont::Bold))), m_tagline(centredText(Style::systemFont(12))),
-      m_version(centredText(Style::systemFont(11))), m_page(new QPushButton(pageLabel(AppInfo::productPage()))),
-      m_crash(new SettingsSwitch), m_improve(new SettingsSwitch)
+      m_version(centredText(Style::systemFont(11))),
+      m_page(new PlainTextButton(Theme::accent(), Style::systemFont(12))), m_crash(new SettingsSwitch),
+      m_improve(new SettingsSwitch)
 {
     auto* header = new QWidget;
     auto* lines = new QVBoxLayout(header);
@@ -50,12 +51,7 @@ AboutTab::AboutTab(AppSettings& settings, L10n& l10n, UpdaterController* updater
     lines->addWidget(m_name);
     lines->addWidget(m_tagline);
     lines->addWidget(m_version);
-    auto* page = static_cast<QPushButton*>(m_page);
-    page->setFlat(true);
-    page->setFont(Style::systemFont(12));
-    page->setCursor(Qt::PointingHandCursor);
-    page->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(Theme::accent().name()));
+    m_page->setText(pageLabel(AppInfo::productPage()));
     lines->addWidget(m_page, 0, Qt::AlignHCenter);
     addCard()->addWidget(header);
 

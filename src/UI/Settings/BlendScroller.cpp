@@ -16,7 +16,7 @@ bool hasIndicator(const QAbstractScrollArea* area)
 }
 } // namespace
 
-int BlendScroller::forceOverlayScrollers(QWidget* root)
+int BlendScroller::forceOverlayScrollers(QWidget* root, Scheduler& scheduler)
 {
     int installed = 0;
     QList<QWidget*> stack{root};
@@ -24,7 +24,7 @@ int BlendScroller::forceOverlayScrollers(QWidget* root)
         QWidget* widget = stack.takeLast();
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
             area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !hasIndicator(area)) {
-            SlimScrollBar::attach(area);
+            SlimScrollBar::attachHiding(area, scheduler);
             ++installed;
         }
         for (QObject* child : widget->children())

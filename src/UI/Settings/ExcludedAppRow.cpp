@@ -1,6 +1,7 @@
 #include "UI/Settings/ExcludedAppRow.h"
 
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/FocusRing.h"
 #include "UI/Controls/Style.h"
 #include "UI/Controls/Symbols.h"
 
@@ -12,11 +13,18 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-class AppIcon : public QWidget {
+class ExcludedAppRow::Icon : public QWidget {
 public:
-    AppIcon(const std::optional<QIcon>& icon, QWidget* parent) : QWidget(parent), m_icon(icon) { setFixedSize(20, 20); }
+    explicit Icon(QWidget* parent) : QWidget(parent) { setFixedSize(20, 20); }
+
+    bool hasIcon() const { return m_icon.has_value(); }
+    void setIcon(const std::optional<QIcon>& icon)
+    {
+        if (icon.has_value() == m_icon.has_value() && (!icon || icon->cacheKey() == m_icon->cacheKey()))
+            return;
+        m_icon = icon;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -34,12 +42,16 @@ private:
     std::optional<QIcon> m_icon;
 };
 
+namespace {
+
 class RemoveButton : public QAbstractButton {
 public:
     explicit RemoveButton(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(Symbols::side(14), Symbols::side(14));
+        // Room around the symbol for the focus ring.
+        setFixedSize(Symbols::side(14) + 4, Symbols::side(14) + 4);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -48,8 +60,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = isDark(palette());
-        Symbols::paint(painter, rect(), QStringLiteral("xmark.circle.fill"), QFont::Normal,
+        Symbols::paint(painter, rect().adjusted(2, 2, -2, -2), QStringLiteral("xmark.circle.fill"), QFont::Normal,
                        isDown() ? Style::secondaryLabel(dark) : Style::tertiaryLabel(dark));
+        FocusRing::paint(painter, *this, rect(), width() / 2.0);
     }
 };
 
@@ -62,10 +75,9 @@ QFont monospaced(int pixelSize)
 
 } // namespace
 
-ExcludedAppRow::ExcludedAppRow(const QString& bundleID, const QString& displayName, const std::optional<QIcon>& icon,
-                               QWidget* parent)
-    : QWidget(parent), m_bundleID(bundleID), m_hasIcon(icon.has_value()), m_iconView(new AppIcon(icon, this)),
-      m_name(new QLabel(displayName, this)), m_id(new QLabel(bundleID, this)), m_remove(new RemoveButton(this))
+ExcludedAppRow::ExcludedAppRow(const QString& bundleID, Lookup lookup, QWidget* parent)
+    : QWidget(parent), m_bundleID(bundleID), m_lookup(std::move(lookup)), m_iconView(new Icon(this)),
+      m_name(new QLabel(this)), m_id(new QLabel(bundleID, this)), m_remove(new RemoveButton(this))
 {
     m_name->setTextFormat(Qt::PlainText);
     m_id->setTextFormat(Qt::PlainText);
@@ -83,7 +95,27 @@ ExcludedAppRow::ExcludedAppRow(const QString& bundleID, const QString& displayNa
     row->addLayout(names, 1);
     row->addWidget(m_remove, 0, Qt::AlignVCenter);
     connect(m_remove, &QAbstractButton::clicked, this, &ExcludedAppRow::removeRequested);
+    lookUp();
     applyColours();
+}
+
+bool ExcludedAppRow::hasIcon() const
+{
+    return m_iconView->hasIcon();
+}
+
+void ExcludedAppRow::lookUp()
+{
+    const Shown shown = m_lookup(m_bundleID);
+    if (m_name->text() != shown.name)
+        m_name->setText(shown.name);
+    m_iconView->setIcon(shown.icon);
+}
+
+void ExcludedAppRow::paintEvent(QPaintEvent*)
+{
+    // Before the name and icon are drawn over the row.
+    lookUp();
 }
 
 void ExcludedAppRow::changeEvent(QEvent* event)

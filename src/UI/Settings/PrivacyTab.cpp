@@ -10,6 +10,7 @@
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/FooterNote.h"
 #include "UI/Controls/KVPillButton.h"
+#include "UI/Controls/PlainTextButton.h"
 #include "UI/Controls/RowDivider.h"
 #include "UI/Controls/SettingsCard.h"
 #include "UI/Controls/SettingsRow.h"
@@ -22,7 +23,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,10 +51,10 @@ PrivacyTab::PrivacyTab(AppSettings& settings, L10n& l10n, AppCatalog& catalog, A
                        QWidget* parent)
     : SettingsPane(parent), m_settings(settings), m_l10n(l10n), m_catalog(catalog), m_icons(icons),
       m_picker(std::move(picker)), m_pause(new SettingsSwitch), m_badge(new AlwaysOnBadge({})),
-      m_showList(new QPushButton), m_builtIn(new SettingsSwitch), m_builtInListDivider(new RowDivider),
-      m_builtInList(smallText(monospaced(10), QMargins(16, 10, 16, 10))), m_warning(new FooterNote({}, Theme::warn())),
-      m_add(new KVPillButton({}, true)), m_excluded(new QWidget), m_excludedLayout(new QVBoxLayout(m_excluded)),
-      m_footer(new FooterNote({}))
+      m_showList(new PlainTextButton(Theme::accent(), Style::systemFont(11))), m_builtIn(new SettingsSwitch),
+      m_builtInListDivider(new RowDivider), m_builtInList(smallText(monospaced(10), QMargins(16, 10, 16, 10))),
+      m_warning(new FooterNote({}, Theme::warn())), m_add(new KVPillButton({}, true)), m_excluded(new QWidget),
+      m_excludedLayout(new QVBoxLayout(m_excluded)), m_footer(new FooterNote({}))
 {
     m_pauseRow = new SettingsRow({}, QString(), QFont::Normal, m_pause);
     addCard()->addWidget(m_pauseRow);
@@ -67,11 +67,6 @@ PrivacyTab::PrivacyTab(AppSettings& settings, L10n& l10n, AppCatalog& catalog, A
     auto* group = new QHBoxLayout(controls);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
-    static_cast<QPushButton*>(m_showList)->setFlat(true);
-    m_showList->setFont(Style::systemFont(11));
-    m_showList->setCursor(Qt::PointingHandCursor);
-    m_showList->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(Theme::accent().name()));
     group->addWidget(m_showList, 0, Qt::AlignVCenter);
     group->addWidget(m_builtIn, 0, Qt::AlignVCenter);
     m_builtInRow = new SettingsRow({}, QString(), QFont::Normal, controls);
@@ -99,6 +94,11 @@ PrivacyTab::PrivacyTab(AppSettings& settings, L10n& l10n, AppCatalog& catalog, A
     });
     connect(m_add, &KVPillButton::clicked, this, &PrivacyTab::addApp);
     connect(&m_settings, &AppSettings::changed, this, &PrivacyTab::sync);
+    // The rows look their applications up again when they are drawn.
+    connect(&m_catalog, &AppCatalog::changed, this, [this] {
+        for (ExcludedAppRow* row : std::as_const(m_rows))
+            row->update();
+    });
     connect(&m_l10n, &L10n::languageChanged, this, &PrivacyTab::relabel);
     relabel();
     applyColours();
@@ -128,16 +128,20 @@ void PrivacyTab::addApp()
 {
     if (!m_picker)
         return;
-    const std::optional<QStringList> chosen = m_picker();
+    // The picker runs an event loop of its own, in which this pane may go (the sign-in callback shows the
+    // account pane): after it returns, only the settings, which outlive every pane, are touched.
+    AppSettings& settings = m_settings;
+    const AppPicker picker = m_picker;
+    const std::optional<QStringList> chosen = picker();
     if (!chosen)
         return;
     for (const QString& id : *chosen) {
         // Read anew for each: an application chosen twice is added once.
-        QStringList excluded = m_settings.excludedBundleIDs();
+        QStringList excluded = settings.excludedBundleIDs();
         if (id.isEmpty() || excluded.contains(id))
             continue;
         excluded.append(id);
-        m_settings.setExcludedBundleIDs(excluded);
+        settings.setExcludedBundleIDs(excluded);
     }
 }
 
@@ -202,7 +206,13 @@ void PrivacyTab::rebuildExcluded()
     }
     for (const QString& id : std::as_const(m_shownIDs)) {
         m_excludedLayout->addWidget(new RowDivider(m_excluded));
-        auto* row = new ExcludedAppRow(id, m_catalog.displayName(id).value_or(id), m_icons.icon(id), m_excluded);
+        auto* row = new ExcludedAppRow(
+            id,
+            [this](const QString& bundleID) {
+                return ExcludedAppRow::Shown{m_catalog.displayName(bundleID).value_or(bundleID),
+                                             m_icons.icon(bundleID)};
+            },
+            m_excluded);
         connect(row, &ExcludedAppRow::removeRequested, this, [this, id] { remove(id); });
         m_excludedLayout->addWidget(row);
         m_rows.append(row);

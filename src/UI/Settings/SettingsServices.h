@@ -10,6 +10,7 @@ class AppSettings;
 class HistoryStore;
 class L10n;
 class Permissions;
+class Scheduler;
 class SettingsRouter;
 class TesterModeSwitch;
 class UpdaterController;
@@ -25,6 +26,7 @@ struct SettingsServices {
     AppCatalog* catalog = nullptr;
     AppIconCache* icons = nullptr;
     UrlOpener* opener = nullptr;
+    Scheduler* scheduler = nullptr;               // the scroll indicators' hiding
     TesterModeSwitch* tester = nullptr;           // none: the footer's icon is only an icon
     AccountService* account = nullptr;            // none: the account pane offers no sign-in
     UpdaterController* updater = nullptr;         // none without an update feed

@@ -39,6 +39,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const L10n& l10n, Teste
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // a Tab stop that shows nothing; the rows are the stops
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
@@ -68,7 +69,8 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const L10n& l10n, Teste
     stack->addStretch(1);
 
     auto* footer = new QVBoxLayout(m_footer);
-    footer->setContentsMargins(0, 0, 0, 22);
+    // Room above the icon for the tester-mode frame, which reaches beyond it; it comes out of the flexible space.
+    footer->setContentsMargins(0, TesterModeIcon::frameOutset, 0, 22);
     footer->setSpacing(6);
     if (tester)
         footer->addWidget(new TesterModeIcon(52, *tester), 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "Support/Theme.h"
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/FocusRing.h"
 #include "UI/Controls/Style.h"
 
 #include <QPainter>
@@ -44,9 +45,5 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setPen(QPen(Theme::accent(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
-    }
+    FocusRing::paint(painter, *this, track, radius);
 }

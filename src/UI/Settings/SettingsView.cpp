@@ -84,6 +84,8 @@ SettingsView::SettingsView(const SettingsServices& services, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setBackgroundRole(QPalette::Window);
+    // The pane's controls are the Tab stops; the keys they leave unused still scroll the area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(content);
     columns->addWidget(m_scroll, 1);
 

@@ -42,11 +42,15 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         m_services.router->setSelectedTab(*tab);
     if (!m_window)
         build();
+    // A minimised window counts as shown: bring it back first (a maximised one stays maximised).
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
     // After the view has made its scroll areas.
-    QTimer::singleShot(0, m_window, [window = m_window] { BlendScroller::forceOverlayScrollers(window); });
+    QTimer::singleShot(0, m_window, [window = m_window, scheduler = m_services.scheduler] {
+        BlendScroller::forceOverlayScrollers(window, *scheduler);
+    });
 }
 
 void SettingsWindowController::build()

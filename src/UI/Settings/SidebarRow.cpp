@@ -3,6 +3,7 @@
 #include "Support/L10n.h"
 #include "Support/Theme.h"
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/FocusRing.h"
 #include "UI/Controls/Style.h"
 #include "UI/Settings/IconChip.h"
 
@@ -57,11 +58,11 @@ void SidebarRow::changeEvent(QEvent* event)
 
 void SidebarRow::paintEvent(QPaintEvent*)
 {
-    if (!m_selected)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Style::continuousRoundedRect(rect(), 8), Theme::accent());
+    if (m_selected)
+        painter.fillPath(Style::continuousRoundedRect(rect(), cornerRadius), Theme::accent());
+    FocusRing::paint(painter, *this, rect(), cornerRadius);
 }
 
 void SidebarRow::relabel()

@@ -9,10 +9,13 @@ class L10n;
 class QLabel;
 
 // One pane in the sidebar: its icon chip and title on a rounded row, accent blue with white text while
-// selected. The whole row is the button.
+// selected. The whole row is the button; Space on it
+// selects its pane.
 class SidebarRow : public QAbstractButton {
 public:
     SidebarRow(SettingsTab tab, const L10n& l10n, QWidget* parent = nullptr);
+
+    static constexpr qreal cornerRadius = 8;
 
     SettingsTab tab() const { return m_tab; }
     bool isSelected() const { return m_selected; }

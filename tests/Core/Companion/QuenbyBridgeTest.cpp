@@ -127,7 +127,7 @@ protected:
     {
         ClipItem item = entry(text);
         item.kind = ClipKind::image;
-        item.text = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        item.text = text.isEmpty() ? std::nullopt : std::optional<QByteArray>(text.toUtf8());
         item.hasImage = true;
         item.pixelWidth = 40;
         item.pixelHeight = 30;

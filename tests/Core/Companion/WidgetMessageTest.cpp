@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(WidgetMessage, DecodeTable, ::testing::Values(
     DecodeCase{"rectNumbers", withBase(R"("rect":[1,2.5,-3e2,0.1E-2])"), true},
     DecodeCase{"rectString", withBase(R"("rect":["1"])"), false},
     DecodeCase{"rectOverflow", withBase(R"("rect":[1e400])"), false},
+    DecodeCase{"rectUnderflow", withBase(R"("rect":[1e-400,-2.5e-999,0.0000001e-320])"), true},
+    DecodeCase{"observedAtUnderflow", withBase(R"("sessions":[{"id":"s","title":"t","panes":[{"id":"p","title":"p","agentPresentation":{"activity":"a","revision":3,"sourceEpoch":"e","observedAt":1e-400}}]}])"), true},
+    DecodeCase{"integerUnderflow", R"({"v":1e-400,"type":"t","app":"x"})", false},
     DecodeCase{"rectDotWithoutDigits", withBase(R"("rect":[1.])"), false},
     // Lists of one type.
     DecodeCase{"placedIdsEmpty", withBase(R"("placedIds":[])"), true},
@@ -150,6 +154,35 @@ TEST(WidgetMessageDecode, ReadsTheValuesExactly)
     EXPECT_EQ(m->data->facts, (WidgetStringMap{{QStringLiteral("k"), QStringLiteral("v")}}));
     // Above 2^53: a double would have made it ...992.
     EXPECT_EQ(m->data->seriesCap, 9007199254740993LL);
+}
+
+TEST(WidgetMessageDecode, ReadsANumberTooSmallForADoubleAsZeroAndBreaksOnOneTooLarge)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value; // none: the line is undecodable
+        bool negative = false;
+    } cases[] = {
+        {"1e-400", 0.0},
+        {"-1e-400", 0.0, true},
+        {"0.000001e-320", 0.0},
+        {"123456789e-9999999999", 0.0},
+        {"1e-320", 1e-320}, // a denormal: the nearest value
+        {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"1e308", 1e308},
+        {"1e309", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"1234567890e99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto m = WidgetMessage::decode(withBase(R"("data":{"gauge":)" + QByteArray(c.text) + "}"));
+        ASSERT_EQ(m.has_value(), c.value.has_value()) << c.text;
+        if (!m)
+            continue;
+        ASSERT_TRUE(m->data && m->data->gauge) << c.text;
+        EXPECT_EQ(*m->data->gauge, *c.value) << c.text;
+        EXPECT_EQ(std::signbit(*m->data->gauge), c.negative) << c.text;
+    }
 }
 
 QJsonObject encoded(const WidgetMessage& m)

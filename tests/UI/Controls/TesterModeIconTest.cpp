@@ -3,7 +3,9 @@
 #include "Core/TesterModeSwitch.h"
 #include "support/ManualClock.h"
 
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -47,11 +49,13 @@ TEST_P(TesterModeIconTapTest, EighthTapOfARunToggles)
     window.resize(100, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // Through the window, so the icon image inside the view must let the taps reach the view.
-    const QPoint centre = icon.geometry().center();
-    for (const double gap : c.gaps) {
-        clock.advance(gap);
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+    // Through the window, so the icon image inside the view must let the taps reach the view; the whole square
+    // answers, its transparent corners too.
+    const QRect view = icon.geometry();
+    const QPoint spots[] = {view.center(), view.topLeft(), view.bottomRight()};
+    for (size_t i = 0; i < c.gaps.size(); ++i) {
+        clock.advance(c.gaps[i]);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, spots[i % std::size(spots)]);
     }
     EXPECT_EQ(tester.toggles, c.toggles) << c.name;
 }
@@ -80,21 +84,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"the first tap after showing starts a run", join({0.0}, repeat(6, 0.1)), 0},
                       TapCase{"taps beyond the eighth start a new count", repeat(15, 0.1), 1}));
 
-TEST(TesterModeIconTest, RedFrameFollowsTheMode)
+// The frame reaches 4 beyond the view on every side, over the parent, while the view keeps its own size in the
+// layout; clicks on the frame's ring outside the view are no taps.
+TEST(TesterModeIconTest, RedFrameFollowsTheModeAroundAViewOfItsOwnSize)
 {
     ManualClock clock;
     FakeTesterMode tester;
-    TesterModeIcon icon(52, tester, clock);
-    EXPECT_EQ(icon.size(), QSize(60, 60));
-    EXPECT_DOUBLE_EQ(icon.frameRadius(), 52 * 0.225 + 3);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* icon = new TesterModeIcon(52, tester, clock);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(icon->size(), QSize(52, 52));
+    EXPECT_EQ(window.sizeHint(), QSize(92, 92)); // the layout holds the view alone
+    EXPECT_DOUBLE_EQ(icon->frameRadius(), 52 * 0.225 + 3);
+    ASSERT_NE(icon->frame(), nullptr);
+    EXPECT_EQ(icon->frame()->geometry(), icon->geometry().adjusted(-4, -4, 4, 4));
 
-    const auto frameRed = [&icon] {
-        const QColor edge = icon.grab().toImage().pixelColor(0, 30);
+    const QPoint ring = icon->geometry().topLeft() + QPoint(-3, 26); // the frame's left edge, outside the view
+    const auto frameRed = [&] {
+        const QColor edge = window.grab().toImage().pixelColor(ring);
         return edge.red() > 200 && edge.green() < 100 && edge.blue() < 100;
     };
     EXPECT_FALSE(frameRed());
     tester.toggle();
     EXPECT_TRUE(frameRed());
+    for (int i = 0; i < TesterModeIcon::tapsToToggle; ++i)
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, ring);
+    EXPECT_EQ(tester.toggles, 1);
     tester.toggle();
     EXPECT_FALSE(frameRed());
+
+    // The frame follows the view into another parent, and goes with it.
+    QWidget other;
+    other.resize(100, 100);
+    icon->setParent(&other);
+    icon->move(10, 10);
+    icon->show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_NE(icon->frame(), nullptr);
+    EXPECT_TRUE(icon->frame()->isVisible());
+    EXPECT_EQ(icon->frame()->parentWidget(), &other);
+    EXPECT_EQ(icon->frame()->geometry(), QRect(6, 6, 60, 60));
+    QPointer<QWidget> frame = icon->frame();
+    delete icon;
+    EXPECT_TRUE(frame.isNull());
 }

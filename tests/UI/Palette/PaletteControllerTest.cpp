@@ -88,14 +88,14 @@ protected:
             .sink = sink,
             .paste =
                 [this](const ClipItem& item, bool plain, std::function<void(bool)> done) {
-                    pastes.append({item.text.value_or(QString()), plain});
+                    pastes.append({item.inlineText(), plain});
                     if (pasteWork)
                         pasteWork(item);
                     done(pasteOutcome);
                 },
             .copy =
                 [this](const ClipItem& item, bool plain) {
-                    copies.append({item.text.value_or(QString()), plain});
+                    copies.append({item.inlineText(), plain});
                 },
             .drawSample = [this] { return draws.isEmpty() ? 5 : draws.takeFirst(); },
             .visibleFrame = [this] { return frame; },
@@ -135,10 +135,10 @@ protected:
     int filterPosition() { return int(PaletteModel::Filter::cycle().indexOf(model().filter())); }
     // Delivers a key press as the window system would: to the focused search field.
     bool press(int key, Qt::KeyboardModifiers modifiers, quint32 nativeState = 0, const QString& text = {},
-               quint32 scanCode = 0)
+               quint32 scanCode = 0, bool autoRepeat = false)
     {
         spy.reached = false;
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, nativeState, text);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, scanCode, 0, nativeState, text, autoRepeat);
         QApplication::sendEvent(field, &event);
         return !spy.reached;
     }
@@ -173,6 +173,7 @@ struct Press {
     quint32 nativeState = 0;
     QString text{};
     quint32 scanCode = 0;
+    bool autoRepeat = false;
 };
 struct Start {
     QString query;
@@ -285,6 +286,11 @@ TEST_F(PaletteControllerTest, KeyTable)
          {.selectionAfter = 0, .queryAfter = u""_s}},
         {"esc with an empty search closes", {Qt::Key_Escape, none}, {{}, 1}, true, {.open = false}},
         {"the hot key closes", {Qt::Key_V, cmd | shift}, {{}, 1}, true, {.open = false}},
+        {"the hot key's repeats while it is held are swallowed",
+         {Qt::Key_V, cmd | shift, 0, u"V"_s, 0, true},
+         {{}, 1},
+         true,
+         {}},
     };
 
     for (const KeyCase& c : cases) {
@@ -296,7 +302,8 @@ TEST_F(PaletteControllerTest, KeyTable)
             model().setSelectedID(model().visible().at(c.start.selection).id);
         ASSERT_EQ(selection(), c.start.selection);
 
-        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text, c.press.scanCode),
+        EXPECT_EQ(press(c.press.key, c.press.modifiers, c.press.nativeState, c.press.text, c.press.scanCode,
+                        c.press.autoRepeat),
                   c.consumed);
         const After& a = c.after;
         QCoreApplication::processEvents(); // the store's change reaches the model
@@ -311,9 +318,9 @@ TEST_F(PaletteControllerTest, KeyTable)
         EXPECT_EQ(copies, a.copies);
         QStringList pinned, history;
         for (const ClipItem& item : store->items()) {
-            history.append(item.text.value_or(QString()));
+            history.append(item.inlineText());
             if (item.pinned)
-                pinned.append(item.text.value_or(QString()));
+                pinned.append(item.inlineText());
         }
         history.sort();
         EXPECT_EQ(pinned, a.pinned);
@@ -381,7 +388,7 @@ TEST_F(PaletteControllerTest, ACopyMovesTheEntryToTheTopOnlyWhenAsked)
         make();
         settings().setMoveToTopOnPaste(moveToTop);
         controller->confirm(store->items().at(2), true, false);
-        EXPECT_EQ(store->items().first().text, moveToTop ? u"cherry three"_s : u"apple one"_s);
+        EXPECT_EQ(store->items().first().inlineText(), moveToTop ? u"cherry three"_s : u"apple one"_s);
     }
 }
 
@@ -471,7 +478,7 @@ TEST_F(PaletteControllerTest, PositionAndSearchComeFromThePalettesLastListAlsoWh
     };
     const auto entryNamed = [this](const QString& text) {
         for (const ClipItem& item : store->items())
-            if (item.text == text)
+            if (item.inlineText() == text)
                 return item;
         return ClipItem();
     };

@@ -58,7 +58,7 @@ protected:
             .sink = sink,
             .paste =
                 [this](const ClipItem& item, bool, std::function<void(bool)> done) {
-                    pasted.append(item.text.value_or(QString()));
+                    pasted.append(item.inlineText());
                     done(true);
                 },
             .copy = [](const ClipItem&, bool) {},

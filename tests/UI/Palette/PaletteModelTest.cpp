@@ -59,7 +59,7 @@ protected:
     {
         QStringList out;
         for (const ClipItem& item : model->visible())
-            out.append(item.text.value_or(QString()));
+            out.append(item.inlineText());
         return out;
     }
     std::optional<QString> selectedText() const
@@ -67,7 +67,7 @@ protected:
         const std::optional<ClipItem> item = model->selectedItem();
         if (!item)
             return std::nullopt;
-        return item->text.value_or(QString());
+        return item->inlineText();
     }
     // History changes reach the model on a later turn of the main loop.
     static void deliver() { QCoreApplication::processEvents(); }

@@ -50,10 +50,10 @@ protected:
                     // As the paste engine does.
                     if (settings().moveToTopOnPaste())
                         store->touch(item.id);
-                    picked.append(item.text.value_or(QString()));
+                    picked.append(item.inlineText());
                     done(true);
                 },
-            .copy = [this](const ClipItem& item, bool) { picked.append(item.text.value_or(QString())); },
+            .copy = [this](const ClipItem& item, bool) { picked.append(item.inlineText()); },
             .drawSample = [] { return 5; },
             .visibleFrame = [] { return std::optional<QRect>(QRect(0, 0, 1600, 1000)); },
             .makeContent =
@@ -152,7 +152,7 @@ TEST_F(PaletteReopenX11, EveryOpeningShowsTheSelectedRow)
         picked.clear();
         ASSERT_TRUE(X11TestTools::key(QStringLiteral("Return")));
         ASSERT_TRUE(EventLoop::waitUntil([&] { return !picked.isEmpty(); }));
-        EXPECT_EQ(picked.first(), m.visible().first().text.value_or(QString()));
+        EXPECT_EQ(picked.first(), m.visible().first().inlineText());
         controller.reset();
     }
 }

@@ -88,7 +88,7 @@ TEST_F(PaletteViewTest, ShowsChipsListPreviewAndHints)
     EXPECT_EQ(v.list()->model()->rowCount(), 6);
     // The pinned link comes first and is selected; the preview shows it.
     ASSERT_TRUE(v.preview()->item());
-    EXPECT_EQ(v.preview()->item()->text, QStringLiteral("https://example.org/a/long/path"));
+    EXPECT_EQ(v.preview()->item()->inlineText(), QStringLiteral("https://example.org/a/long/path"));
     EXPECT_EQ(v.grab().save(screenshotPath(QStringLiteral("palette"))), true);
     model->moveSelection(3);
     EXPECT_EQ(v.preview()->item()->kind, ClipKind::color);

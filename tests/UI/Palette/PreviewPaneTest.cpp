@@ -69,7 +69,7 @@ TEST_F(PreviewPaneTest, TextIsCutAtTenThousandCharactersAndACutTextEndsWithAnEll
     };
     for (const Case& c : cases) {
         ClipItem item = entryOf(ClipKind::text, QString());
-        item.text = c.text;
+        item.text = c.text ? std::optional<QByteArray>(c.text->toUtf8()) : std::nullopt;
         item.hasTextBlob = c.hasTextBlob;
         EXPECT_EQ(PreviewPane::previewText(item), c.expected) << c.what;
     }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -406,6 +407,35 @@ TEST_F(PrivacyTabTest, RemovingDropsEveryEqualEntryAndKeepsTheOrder)
     EXPECT_TRUE(pane->excludedRows().isEmpty());
 }
 
+// An application installed or removed while the pane is open: each row shows it as it now is the next time it is
+// drawn, and the list is not made anew. A removed application keeps the icon the cache found for it.
+TEST_F(PrivacyTabTest, ExcludedRowsShowTheApplicationsAsTheyAreNowWithoutBeingRebuilt)
+{
+    settings().setExcludedBundleIDs({QStringLiteral("org.example.Late"), QStringLiteral("org.example.Vault")});
+    auto pane = makePane();
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    const QList<ExcludedAppRow*> rows = pane->excludedRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->nameLabel()->text(), QStringLiteral("org.example.Late"));
+    EXPECT_FALSE(rows[0]->hasIcon());
+    EXPECT_EQ(rows[1]->nameLabel()->text(), QStringLiteral("Vault"));
+    ASSERT_TRUE(rows[1]->hasIcon());
+
+    writeDesktopEntry(QStringLiteral("org.example.Late"), QStringLiteral("Late"),
+                      m_apps.filePath(QStringLiteral("vault.png")));
+    ASSERT_TRUE(QFile::remove(m_apps.path() + QStringLiteral("/applications/org.example.Vault.desktop")));
+    EXPECT_TRUE(EventLoop::waitUntil(
+        [&] {
+            return rows[0]->nameLabel()->text() == QStringLiteral("Late") && rows[0]->hasIcon() &&
+                   rows[1]->nameLabel()->text() == QStringLiteral("org.example.Vault");
+        },
+        10000))
+        << rows[0]->nameLabel()->text().toStdString() << ", " << rows[1]->nameLabel()->text().toStdString();
+    EXPECT_EQ(pane->excludedRows(), rows);
+    EXPECT_TRUE(rows[1]->hasIcon());
+}
+
 // Permissions pane ----------------------------------------------------------------------------------------
 
 using PermissionsTabTest = SettingsWindowFixture;
@@ -693,6 +723,67 @@ TEST_F(AppPickerDialogTest, NamesAndIDsWithMarkupShowAsPlainText)
     else
         drawn.setPlainText(tip.text());
     EXPECT_EQ(drawn.toPlainText(), id);
+}
+
+TEST_F(AppPickerDialogTest, EachOpeningListsTheApplicationsInstalledThen)
+{
+    const auto listed = [&] {
+        AppPickerDialog dialog(catalog, l10n);
+        QStringList names;
+        for (int i = 0; i < dialog.list()->count(); ++i)
+            names.append(dialog.list()->item(i)->text().section(QStringLiteral("  \u2014  "), 0, 0));
+        return names;
+    };
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Editor"), QStringLiteral("Vault")}));
+    writeDesktopEntry(QStringLiteral("org.example.Notes"), QStringLiteral("Notes"));
+    ASSERT_TRUE(QFile::remove(m_apps.path() + QStringLiteral("/applications/org.example.Editor.desktop")));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Notes"), QStringLiteral("Vault")}));
+}
+
+// The list's current row is not drawn as selected unless it is: a row that looks selected is one "Add" would add.
+TEST_F(AppPickerDialogTest, OnlyARowThatAddWouldAddLooksSelected)
+{
+    AppPickerDialog dialog(catalog, l10n);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget* list = dialog.list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    ASSERT_EQ(list->currentRow(), 0);
+    const QColor base = list->palette().color(QPalette::Base);
+    const QColor highlight = list->palette().color(QPalette::Highlight);
+    const auto drawn = [&](int row) {
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect rect = list->visualItemRect(list->item(row));
+        return std::pair(image.pixelColor(rect.right() - 20, rect.center().y()), // inside, clear of the text
+                         image.pixelColor(rect.left(), rect.center().y()));      // its edge
+    };
+    struct Step {
+        const char* what;
+        Qt::KeyboardModifiers modifiers; // with Space; none for the first look
+        bool pressed;
+        QColor inside;
+        bool addEnabled;
+    };
+    const Step steps[] = {
+        {"focused, nothing chosen", Qt::NoModifier, false, base, false},
+        {"Space chooses it", Qt::NoModifier, true, highlight, true},
+        {"Ctrl+Space lets it go", Qt::ControlModifier, true, base, false},
+    };
+    for (const Step& step : steps) {
+        if (step.pressed)
+            QTest::keyClick(list, Qt::Key_Space, step.modifiers);
+        const auto [inside, edge] = drawn(0);
+        // Within the style's gradients.
+        EXPECT_LE(std::abs(inside.red() - step.inside.red()) + std::abs(inside.green() - step.inside.green()) +
+                      std::abs(inside.blue() - step.inside.blue()),
+                  9)
+            << step.what << ": " << inside.name().toStdString() << " for " << step.inside.name().toStdString();
+        EXPECT_NE(edge, base) << step.what << ": the current row shows the focus";
+        EXPECT_EQ(dialog.addButton()->isEnabled(), step.addEnabled) << step.what;
+        EXPECT_EQ(dialog.chosenIDs().size(), step.addEnabled ? 1 : 0) << step.what;
+    }
+    EXPECT_EQ(drawn(1).first, base);
 }
 
 TEST_F(AppPickerDialogTest, CancellingAnswersNothingAndAddingTheChosen)

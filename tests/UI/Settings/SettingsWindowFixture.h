@@ -12,6 +12,7 @@
 #include "UI/Settings/SettingsServices.h"
 #include "support/FakeAccessTrust.h"
 #include "support/HistoryFixture.h"
+#include "support/ManualScheduler.h"
 #include "support/RecordingUrlOpener.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ protected:
         s.catalog = &catalog;
         s.icons = &icons;
         s.opener = &opener;
+        s.scheduler = &indicatorScheduler;
         s.tester = &tester;
         s.account = &account;
         s.clearPresenter = [this](const ClearHistoryDialog::Alert&) {
@@ -119,6 +121,7 @@ protected:
             return std::nullopt;
         return catalog.icon(id);
     }};
+    ManualScheduler indicatorScheduler; // the scroll indicators hide on it
     RecordingTesterSwitch tester;
     FakeAccount account;
     std::optional<QStringList> pickedApps;

@@ -1,4 +1,9 @@
+#include "Platform/AppInfo.h"
+#include "Platform/Qt/UrlCallback.h"
+#include "Platform/Scheduler.h"
 #include "SettingsWindowFixture.h"
+#include "UI/Controls/KVPillButton.h"
+#include "UI/Controls/PillButton.h"
 #include "UI/Controls/SettingsCard.h"
 #include "UI/Controls/SettingsRow.h"
 #include "UI/Controls/SlimScrollBar.h"
@@ -6,6 +11,7 @@
 #include "UI/Controls/TesterModeIcon.h"
 #include "UI/Settings/AboutTab.h"
 #include "UI/Settings/AccountTab.h"
+#include "UI/Settings/AppPickerDialog.h"
 #include "UI/Settings/BlendScroller.h"
 #include "UI/Settings/GeneralTab.h"
 #include "UI/Settings/HistoryTab.h"
@@ -20,11 +26,18 @@
 #include "support/EventLoop.h"
 #include "support/PaletteScope.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -140,7 +153,18 @@ TEST_F(SettingsWindowTest, ContentGetsTheOverlayIndicatorAndTheSidebarNone)
     ASSERT_TRUE(EventLoop::waitUntil([&] { return widgetsOf<SlimScrollBar>(*content).size() == 1; }, 2000));
     QScrollArea* sidebar = controller->view()->sidebar()->scrollArea();
     EXPECT_TRUE(widgetsOf<SlimScrollBar>(*sidebar).isEmpty());
-    EXPECT_EQ(BlendScroller::forceOverlayScrollers(controller->window()), 0); // never twice
+    EXPECT_EQ(BlendScroller::forceOverlayScrollers(controller->window(), indicatorScheduler), 0); // never twice
+
+    // It hides when the content rests: shown while it scrolls, gone shortly after, on the window's scheduler.
+    controller->show(SettingsTab::history); // taller than the window
+    SlimScrollBar* indicator = widgetsOf<SlimScrollBar>(*content).first();
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return indicator->isVisible(); }, 2000)) << "nothing to scroll";
+    indicatorScheduler.advance(SlimScrollBar::hideDelayMs / 1000.0);
+    EXPECT_FALSE(indicator->isRevealed());
+    content->verticalScrollBar()->setValue(40);
+    EXPECT_TRUE(indicator->isRevealed());
+    indicatorScheduler.advance(SlimScrollBar::hideDelayMs / 1000.0);
+    EXPECT_FALSE(indicator->isRevealed());
 }
 
 TEST_F(SettingsWindowTest, SidebarDividerStandsBetweenPrivacyAndPermissionsOnly)
@@ -199,6 +223,59 @@ TEST_F(SettingsWindowTest, LanguageSwitchRelabelsSidebarHeadingAndPaneAtOnce)
     // Every pane made afterwards speaks the new language too.
     click(view->sidebar()->row(SettingsTab::about));
     EXPECT_EQ(view->titleLabel()->text(), l10n.string(QStringLiteral("tab.about")));
+}
+
+// "Add App…" runs the picker in an event loop of its own. A sign-in callback, handed over by a second process as
+// the browser starts one, shows the account pane meanwhile, which takes the privacy pane away inside that loop:
+// once the picker returns, nothing of the pane is touched (the sanitizer pass runs this), and the applications
+// chosen are still added.
+TEST_F(SettingsWindowTest, APaneThatGoesWhileItsPickerRunsIsNotTouchedWhenItReturns)
+{
+    SettingsServices s = services();
+    s.pickApps = {}; // the real picker
+    controller = std::make_unique<SettingsWindowController>(s);
+    controller->show(SettingsTab::privacy);
+    QPointer<PrivacyTab> pane = shownPane<PrivacyTab>();
+    ASSERT_TRUE(pane);
+
+    QTemporaryDir runtime;
+    UrlCallback instance(Scheduler::main(),
+                         runtime.filePath(AppInfo::bundleIdentifier() + QStringLiteral("/instance.sock")));
+    ASSERT_EQ(instance.listen(), UrlCallback::Listen::listening);
+    // The composition root's answer to an accepted callback.
+    QObject::connect(&instance, &UrlCallback::urlReceived, controller.get(), [this](const QString& url) {
+        if (url.contains(QStringLiteral("state=pending")))
+            controller->show(SettingsTab::account);
+    });
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    bool pickerSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
+        if (!picker) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        pickerSeen = true;
+        QProcess browser;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        browser.setProcessEnvironment(env);
+        browser.start(QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle"),
+                      {QStringLiteral("tovanelle://auth?code=c&state=pending")});
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return pane.isNull(); }, 20000)) << "the privacy pane stayed";
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(browser.exitCode(), 0);
+        picker->list()->item(1)->setSelected(true); // Vault
+        picker->addButton()->click();
+    });
+    // Pressed and released as by the pointer: Qt's own delivery of the release goes on after the loop too.
+    QTest::mouseClick(pane->addButton()->button(), Qt::LeftButton);
+    EXPECT_TRUE(pickerSeen);
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_NE(shownPane<AccountTab>(), nullptr);
+    EXPECT_EQ(settings().excludedBundleIDs(), QStringList{QStringLiteral("org.example.Vault")});
 }
 
 // Pictures of every pane in both appearances, for a person to look at after a change to the look.
