@@ -206,13 +206,14 @@ void PaletteController::installResignObserver()
     m_resignObserver = connect(window, &QWindow::activeChanged, this, [this, window] {
         if (window->isActive())
             return;
-        // Qt reports a focus that leaves and comes back (the window manager focusing the panel anew, under
-        // load only after Qt's wait for it ran out) as two changes: by the later turn, a panel that has the
-        // keyboard again stays.
+        // Decided by the state on that later turn: Qt on X11 can report a deactivation that the same batch of
+        // events undoes (its wait for a FocusIn after a window of ours lost the keyboard can run out after the
+        // palette was shown again, right before the window manager's FocusIn). Closing then would hide the
+        // palette the user is typing in.
         QMetaObject::invokeMethod(
             this,
-            [this, window = QPointer<QWindow>(window)] {
-                if (isVisible() && !(window && window->isActive()))
+            [this] {
+                if (isVisible() && !m_panel->windowHandle()->isActive())
                     close();
             },
             Qt::QueuedConnection);
