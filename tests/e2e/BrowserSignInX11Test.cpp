@@ -8,6 +8,7 @@
 #include "support/AppWindows.h"
 #include "support/EventLoop.h"
 #include "support/FakeWebService.h"
+#include "support/FocusWatch.h"
 #include "support/TempHome.h"
 #include "support/X11TestTools.h"
 
@@ -338,7 +339,14 @@ TEST_F(BrowserSignIn, ACallbackWhileTheAppPickerIsOpenLeavesThePickerWorking)
                 return w;
         return std::nullopt;
     };
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(picker()); }, 10000)) << "the picker did not open";
+    std::optional<Window> opened;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(opened = picker()); }, 10000)) << "the picker did not open";
+    // The keys below go where the X server has the focus: the picker, once the window manager gave it the keyboard.
+    ASSERT_TRUE(EventLoop::waitUntil(
+        [&] { return X11TestTools::inputFocus() == opened->id && X11TestTools::activeWindow() == opened->id; }, 10000))
+        << "the picker did not get the keyboard";
+    FocusWatch watch({window->id, opened->id});
+    ASSERT_TRUE(watch.usable());
 
     ASSERT_TRUE(openCallback(u"picker-code"_s, state));
     ASSERT_TRUE(EventLoop::waitUntil([&] { return !fake.requests("/api/app/token").isEmpty(); }, 10000))
@@ -349,7 +357,7 @@ TEST_F(BrowserSignIn, ACallbackWhileTheAppPickerIsOpenLeavesThePickerWorking)
     // list's first row, Return is "Add".
     ASSERT_TRUE(X11TestTools::key(u"space"_s));
     ASSERT_TRUE(X11TestTools::key(u"Return"_s));
-    ASSERT_TRUE(EventLoop::waitUntil(
+    EXPECT_TRUE(EventLoop::waitUntil(
         [&] {
             QFile file(defaultsFile);
             return file.open(QIODevice::ReadOnly) &&
@@ -359,6 +367,12 @@ TEST_F(BrowserSignIn, ACallbackWhileTheAppPickerIsOpenLeavesThePickerWorking)
         10000))
         << "the chosen application was not added";
     EXPECT_FALSE(picker());
+    // The window the picker blocks never had the keyboard while the picker was open: keys typed then would be lost.
+    const QList<FocusWatch::Event> seen = watch.events();
+    const qsizetype closed = seen.indexOf({FocusWatch::Event::Unmap, opened->id});
+    EXPECT_GE(closed, 0) << "the picker's window was not unmapped";
+    EXPECT_FALSE(seen.first(closed < 0 ? seen.size() : closed).contains({FocusWatch::Event::FocusIn, window->id}))
+        << "the settings window took the keyboard from the picker";
     EXPECT_EQ(app.state(), QProcess::Running);
     stopApp();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,7 @@
 #include "SettingsWindowFixture.h"
 #include "UI/Controls/KVPillButton.h"
 #include "UI/Controls/PillButton.h"
+#include "UI/Settings/AccountTab.h"
 #include "UI/Settings/AppPickerDialog.h"
 #include "UI/Settings/PrivacyTab.h"
 #include "UI/Settings/SettingsSidebar.h"
@@ -184,4 +185,44 @@ TEST_F(SettingsFocusX11, EveryTabStopOfTheAppPickerShowsTheFocus)
     QTest::mouseClick(pane->addButton()->button(), Qt::LeftButton);
     EXPECT_TRUE(walked);
     EXPECT_EQ(settings().excludedBundleIDs(), QStringList{QStringLiteral("org.example.Editor")});
+}
+
+// The accepted sign-in callback shows the account pane while the picker is open. The picker blocks the window,
+// so it stays in front with the keyboard: keys typed at once reach it, and it adds what they chose.
+TEST_F(SettingsFocusX11, ShowingTheWindowWhileItsAppPickerIsOpenLeavesTheKeyboardWithThePicker)
+{
+    SettingsServices s = services();
+    s.pickApps = {};
+    QWidget* window = openWindow(s);
+    router.setSelectedTab(SettingsTab::privacy);
+    auto* pane = dynamic_cast<PrivacyTab*>(controller->view()->pane());
+    ASSERT_NE(pane, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
+        if (!picker) {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == picker->winId(); }, 5000));
+        controller->show(SettingsTab::account);
+        shown = true;
+        // Where the X server sends keys now, before this loop has read anything the window manager did.
+        EXPECT_EQ(X11TestTools::inputFocus(), picker->winId()) << "the blocked window took the keyboard";
+        X11TestTools::key(QStringLiteral("space"));
+        X11TestTools::key(QStringLiteral("Return"));
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return !picker->isVisible(); }, 5000))
+            << "the keys did not reach the picker";
+        if (picker->isVisible())
+            picker->reject();
+    });
+    QTest::mouseClick(pane->addButton()->button(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(settings().excludedBundleIDs(), QStringList{QStringLiteral("org.example.Editor")});
+    EXPECT_TRUE(EventLoop::waitUntil(
+        [&] { return dynamic_cast<AccountTab*>(controller->view()->pane()) && window->isActiveWindow(); }, 5000))
+        << "the window did not come back on the account pane with the keyboard";
+    EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == window->winId(); }, 5000));
 }
