@@ -97,6 +97,7 @@ protected:
         s.icons = &icons;
         s.opener = &opener;
         s.scheduler = &indicatorScheduler;
+        s.clock = &clock;
         s.tester = &tester;
         s.account = &account;
         s.clearPresenter = [this](const ClearHistoryDialog::Alert&) {

@@ -169,7 +169,7 @@ TEST_F(SettingsWindowTest, ContentGetsTheOverlayIndicatorAndTheSidebarNone)
 
 TEST_F(SettingsWindowTest, SidebarDividerStandsBetweenPrivacyAndPermissionsOnly)
 {
-    SettingsSidebar sidebar(router, l10n, &tester);
+    SettingsSidebar sidebar(router, l10n, &tester, clock);
     QLayout* rows = nullptr;
     const auto index = [&](QWidget* w) {
         for (int i = 0; i < rows->count(); ++i)
