@@ -30,6 +30,20 @@ QByteArray record(qint64 version, const QString& blob)
     return QJsonDocument(QJsonObject{{u"version"_s, version}, {u"blob"_s, blob}}).toJson(QJsonDocument::Compact);
 }
 
+// A synchronisation over settings, a service and an account of its own, for one case of a table.
+struct SyncOfItsOwn {
+    SyncOfItsOwn(Keychain& keychain, UrlOpener& opener, Scheduler& scheduler)
+        : account(keychain, client, opener),
+          sync(local.settings(), account, keychain, client, *local.defaults, scheduler)
+    {
+    }
+    SettingsFixture local;
+    FakeWebService service;
+    WebClient client{ServiceOrigin(service.origin())};
+    CloudAccount account;
+    CloudSync sync;
+};
+
 class CloudSyncTest : public ::testing::Test {
 protected:
     CloudSyncTest() { keychain.set(u"tok"_s, u"cloudToken"_s); }
@@ -202,11 +216,8 @@ TEST_F(CloudSyncTest, APullDecidesBetweenPushingTheLocalValuesKeepingThemAndAppl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsFixture local;
-        FakeWebService service;
-        WebClient client{ServiceOrigin(service.origin())};
-        CloudAccount acc(keychain, client, opener);
-        CloudSync s(local.settings(), acc, keychain, client, *local.defaults, scheduler);
+        SyncOfItsOwn own(keychain, opener, scheduler);
+        auto& [local, service, client, acc, s] = own;
         local.defaults->setInteger(u"cloudSyncBaseVersion"_s, 3);
         local.defaults->setString(u"cloudSyncLastBlob"_s, SyncPayload::from(local.settings()).blob());
         if (c.localChanged)
@@ -340,11 +351,8 @@ TEST_F(CloudSyncTest, ALaunchWithAStoredTokenPullsOnceWhicheverAnswerComesFirst)
     } orders[] = {{"refresh answered first", 0, 300}, {"pull answered first", 300, 0}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        SettingsFixture local;
-        FakeWebService service;
-        WebClient client{ServiceOrigin(service.origin())};
-        CloudAccount acc(keychain, client, opener);
-        CloudSync s(local.settings(), acc, keychain, client, *local.defaults, scheduler);
+        SyncOfItsOwn own(keychain, opener, scheduler);
+        auto& [local, service, client, acc, s] = own;
         service.setAnswer(kSync, {200, R"({"version":0})", order.pullDelayMs}); // no record: the pull pushes
         service.setAnswer("PUT", kSync, {200, R"({"version":1})"});
         service.setAnswer("/api/me", {200, R"({"email":"a@example.org","tier":"free"})", order.refreshDelayMs});

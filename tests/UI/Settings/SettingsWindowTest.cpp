@@ -250,13 +250,7 @@ TEST_F(SettingsWindowTest, APaneThatGoesWhileItsPickerRunsIsNotTouchedWhenItRetu
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     bool pickerSeen = false;
-    QTimer::singleShot(0, [&] {
-        auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
-        if (!picker) {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
+    whenThePickerRuns([&](AppPickerDialog* picker) {
         pickerSeen = true;
         QProcess browser;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
