@@ -39,9 +39,11 @@ export XDG_RUNTIME_DIR="$ROOT/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Xvfb picks a free display and reports it on a file descriptor.
+# Xvfb picks a free display and reports it on a file descriptor. -noreset: by default the server resets when
+# its last client leaves, so the readiness probe's disconnect would reset it just as jwm connects, and on a
+# loaded machine jwm's connection fell into that reset ("could not open display").
 exec 3>"$ROOT/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp +extension XFIXES +extension XTEST >"$ROOT/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp +extension XFIXES +extension XTEST >"$ROOT/xvfb.log" 2>&1 &
 PIDS+=($!)
 exec 3>&-
 for _ in $(seq 1 100); do [ -s "$ROOT/display" ] && break; sleep 0.05; done

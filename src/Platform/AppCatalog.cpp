@@ -55,6 +55,7 @@ void AppCatalog::index()
     QHash<QString, DesktopEntry> found;
     QSet<QString> seen; // IDs already decided by an earlier folder, hidden ones included
     QStringList folders;
+    QList<QPair<QString, QString>> unread; // path and ID of each file that gave no entry
     for (const QString& dataDir : dataDirs()) {
         const QString root = QDir(dataDir).filePath(QStringLiteral("applications"));
         // A folder that is not there yet is watched through the nearest one that is, which sees it made.
@@ -81,9 +82,22 @@ void AppCatalog::index()
                 continue;
             seen.insert(id);
             auto entry = DesktopEntry::read(path, id);
-            if (entry && !entry->hidden)
+            if (!entry)
+                unread.append({path, id});
+            else if (!entry->hidden)
                 found.insert(id, *entry);
         }
+    }
+    // An installer that writes a new entry in place makes the folder tell of the file while it is still empty,
+    // and tells nothing of what it writes then: such a file is watched itself until it reads as an entry, and
+    // read once more now that the watch is on, so what was written in between is not missed either.
+    QStringList files;
+    for (const auto& [path, id] : std::as_const(unread))
+        files.append(path);
+    watch(folders, files);
+    for (const auto& [path, id] : std::as_const(unread)) {
+        if (auto entry = DesktopEntry::read(path, id); entry && !entry->hidden)
+            found.insert(id, *entry);
     }
     m_entries = std::move(found);
     m_order = m_entries.keys();
@@ -91,31 +105,32 @@ void AppCatalog::index()
     m_indexed = true;
     m_stale = false;
     m_indexedAt = m_clock.uptime();
-    watch(folders);
 }
 
-void AppCatalog::watch(const QStringList& folders)
+void AppCatalog::watch(const QStringList& folders, const QStringList& files)
 {
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        const auto stale = [this] {
             m_stale = true;
             emit changed();
-        });
+        };
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, stale);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, stale);
     }
-    const QStringList watched = m_watcher->directories();
-    QStringList wanted = folders;
+    const QStringList watched = m_watcher->directories() + m_watcher->files();
+    QStringList wanted = folders + files;
     wanted.removeDuplicates();
     QStringList gone;
-    for (const QString& folder : watched)
-        if (!wanted.contains(folder))
-            gone.append(folder);
+    for (const QString& path : watched)
+        if (!wanted.contains(path))
+            gone.append(path);
     if (!gone.isEmpty())
         m_watcher->removePaths(gone);
     QStringList added;
-    for (const QString& folder : std::as_const(wanted))
-        if (!watched.contains(folder))
-            added.append(folder);
+    for (const QString& path : std::as_const(wanted))
+        if (!watched.contains(path))
+            added.append(path);
     // A folder that cannot be watched (the system's limit reached) is still read again by the picker.
     if (!added.isEmpty())
         m_watcher->addPaths(added);

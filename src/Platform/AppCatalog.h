@@ -57,14 +57,14 @@ public:
     QString locale() const;
 
 signals:
-    // An application folder changed: applications may have been installed or removed. The next lookup reads
-    // the folders again.
+    // An application folder changed, or an entry file that could not be read yet (one being written): applications
+    // may have been installed or removed. The next lookup reads the folders again.
     void changed();
 
 private:
     void indexIfDue(bool miss);
     void index();
-    void watch(const QStringList& folders);
+    void watch(const QStringList& folders, const QStringList& files);
     std::optional<DesktopEntry> find(const WindowHints& hints) const;
     QStringList dataDirs() const;
 

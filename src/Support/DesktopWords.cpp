@@ -13,7 +13,8 @@ struct Word {
     const char16_t* drawn; // as this desktop says it
 };
 
-// Each phrase as it stands in the tables, long enough to mean one thing only.
+// Each phrase as it stands in the tables, long enough to mean one thing only. Chinese and Japanese set a space
+// only beside a Latin word: one that stood beside "Mac" goes with it.
 // clang-format off
 constexpr Word en[] = {
     {u"across Macs.", u"across your computers."},
@@ -40,14 +41,14 @@ constexpr Word ko[] = {
     {u"시스템 설정 열기", u"이 데스크톱의 도움말 페이지 열기"},
 };
 constexpr Word zhHans[] = {
-    {u"多台 Mac", u"多台电脑"},
+    {u"多台 Mac ", u"多台电脑"},
     {u"都保留在这台 Mac 上。Tovanelle 不会向任何地方发送任何内容。", u"都保留在这台电脑上，Tovanelle 不会将其发送到任何地方。"},
     {u"一切都保留在这台 Mac 上，绝不会上传任何内容。", u"你复制的内容都保留在这台电脑上，绝不会被上传。"},
     {u"离开这台 Mac", u"离开这台电脑"},
     {u"打开“系统设置”", u"打开此桌面的帮助页面"},
 };
 constexpr Word zhHant[] = {
-    {u"多台 Mac", u"多台電腦"},
+    {u"多台 Mac ", u"多台電腦"},
     {u"都保留在這台 Mac 上。Tovanelle 不會將任何內容傳送到任何地方。", u"都保留在這台電腦上，Tovanelle 不會將其傳送到任何地方。"},
     {u"一切都保留在這台 Mac 上，絕不會上傳任何內容。", u"你拷貝的內容都保留在這台電腦上，絕不會被上傳。"},
     {u"離開這台 Mac", u"離開這台電腦"},

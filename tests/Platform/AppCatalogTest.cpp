@@ -210,6 +210,28 @@ TEST_F(AppCatalogTest, AChangedFolderIsReadAgainAtTheNextLookup)
     EXPECT_TRUE(apps.entry(QStringLiteral("newer")));
 }
 
+// An installer that writes a new entry in place: the folder tells of the file while it is still empty, and tells
+// nothing of what is written into it afterwards. The entry is read once written, with no time passing on the
+// catalogue's clock.
+TEST_F(AppCatalogTest, AnEntryWrittenIntoItsFileAfterTheFileAppearedIsReadOnceWritten)
+{
+    QDir().mkpath(home() + QStringLiteral("/applications"));
+    AppCatalog apps = catalog();
+    EXPECT_FALSE(apps.entry(QStringLiteral("late")));
+    QSignalSpy changes(&apps, &AppCatalog::changed);
+
+    QFile file(home() + QStringLiteral("/applications/late.desktop"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return changes.count() > 0; }, 10000));
+    EXPECT_FALSE(apps.entry(QStringLiteral("late"))) << "read while still empty";
+
+    const qsizetype before = changes.count();
+    file.write("[Desktop Entry]\nType=Application\nName=Late\n");
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return changes.count() > before; }, 10000));
+    EXPECT_EQ(apps.displayName(QStringLiteral("late")), QStringLiteral("Late"));
+}
+
 TEST_F(AppCatalogTest, ListsTheApplicationsThatAskToBeShownByName)
 {
     write(system(), QStringLiteral("b.desktop"), QStringLiteral("Type=Application\nName=beta\nIcon=b\n"));

@@ -51,6 +51,14 @@ const QStringList mappedKeys = {
 };
 
 const QRegularExpression theOtherMachine(QStringLiteral("(?<![A-Za-z])Mac"));
+// Chinese and Japanese set no space between two of their own characters: one there was left beside a word
+// that was put in.
+const QRegularExpression
+    spaceBetweenCjk(QStringLiteral("[\\p{Han}\\p{Hiragana}\\p{Katakana}] [\\p{Han}\\p{Hiragana}\\p{Katakana}]"));
+bool writtenWithoutSpaces(AppLanguage language)
+{
+    return language == AppLanguage::ja || language == AppLanguage::zhHans || language == AppLanguage::zhHant;
+}
 
 class DesktopWordsTest : public ::testing::Test {
 protected:
@@ -82,6 +90,9 @@ TEST_F(DesktopWordsTest, EveryLanguageIsDrawnInThisDesktopsWords)
             const std::string where = it.key().toStdString() + ": " + drawn.toStdString();
             EXPECT_FALSE(drawn.contains(theOtherMachine)) << where;
             EXPECT_FALSE(drawn.contains(QStringLiteral("org.nspasteboard"))) << where;
+            EXPECT_FALSE(writtenWithoutSpaces(c.language) &&
+                         DesktopWords::native(it.value(), c.language).contains(spaceBetweenCjk))
+                << where;
             for (const char* untrue : {c.settingsApp, c.sendsNothing, c.neverUploads})
                 EXPECT_FALSE(drawn.contains(QString::fromUtf8(untrue))) << where;
             EXPECT_TRUE(drawn.contains(QStringLiteral("Tovanelle")) ||

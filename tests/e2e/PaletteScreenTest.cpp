@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,9 @@ protected:
                     .contains(QStringLiteral("window id"));
             },
             10000));
+        // Only now, so that jwm manages its window from its first map: jwm ignores requests to activate a window
+        // it does not manage, and a field started before it was once still unmanaged when the test activated it.
+        field.emplace(QStringList{}, display.name());
 
         ASSERT_TRUE(home.completeOnboarding());
         QDir().mkpath(home.dataHome() + QStringLiteral("/Tovanelle"));
@@ -135,15 +139,28 @@ protected:
     {
         return output(env, QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toUInt();
     }
+    // Whether the window manager lists the window among the windows it manages.
+    bool managed(quint32 window) const
+    {
+        const QString list =
+            output(env, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+        for (const QRegularExpressionMatch& m : id.globalMatch(list))
+            if (m.captured().toUInt(nullptr, 16) == window)
+                return true;
+        return false;
+    }
     // Puts the field's window at a place and gives it the keyboard.
     void focusFieldAt(const QPoint& at)
     {
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return managed(field->window()); }, 10000));
         ASSERT_TRUE(run(env, QStringLiteral("xdotool"),
-                        {QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(field.window()),
+                        {QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(field->window()),
                          QString::number(at.x()), QString::number(at.y())}));
-        ASSERT_TRUE(run(env, QStringLiteral("xdotool"),
-                        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field.window())}));
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field.window(); }, 5000));
+        ASSERT_TRUE(
+            run(env, QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(field->window())}));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == field->window(); }, 5000));
     }
     bool key(const QString& keys) const
     {
@@ -180,13 +197,13 @@ protected:
     QTemporaryDir jwmDir;
     QProcess jwm;
     QProcess app;
-    TestTextField field{{}, display.name()};
+    std::optional<TestTextField> field; // started once the window manager runs
 };
 } // namespace
 
 TEST_F(PaletteScreen, ThePaletteAndTheToastOpenOnTheScreenOfTheWindowWithTheKeyboard)
 {
-    ASSERT_TRUE(field.waitForWindow());
+    ASSERT_TRUE(field->waitForWindow());
     struct Case {
         const char* screen;
         QPoint fieldAt;
@@ -220,10 +237,10 @@ TEST_F(PaletteScreen, ThePaletteAndTheToastOpenOnTheScreenOfTheWindowWithTheKeyb
 
 TEST_F(PaletteScreen, WithNoWindowInFrontThePointersScreenDecides)
 {
-    ASSERT_TRUE(field.waitForWindow());
+    ASSERT_TRUE(field->waitForWindow());
     focusFieldAt(QPoint(100, 100));
     // The only window goes; nothing has the keyboard.
-    ASSERT_TRUE(run(env, QStringLiteral("xdotool"), {QStringLiteral("windowkill"), QString::number(field.window())}));
+    ASSERT_TRUE(run(env, QStringLiteral("xdotool"), {QStringLiteral("windowkill"), QString::number(field->window())}));
     ASSERT_TRUE(EventLoop::waitUntil([&] { return activeWindow() == 0; }, 5000));
 
     for (const QRect& screen : {kRight, kLeft}) {

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -190,3 +191,93 @@ INSTANTIATE_TEST_SUITE_P(
                              {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")},
                              {QStringLiteral("newest"), QStringLiteral("pinned"), QStringLiteral("oldest")}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+namespace {
+// Picks the tray menu's item `fromBottom` rows above its end: once the menu is on screen and shows the
+// keyboard's first step (its last row), the rest go in order.
+bool pickFromBottom(const QProcessEnvironment& env, QPoint icon, int fromBottom)
+{
+    const auto isMenu = [](const Window& w) { return !w.nested && w.frame.height() > 100; };
+    // A right click soon after the last one is the second click of a pair to Qt, which opens no menu; the
+    // next one does.
+    std::optional<Window> menu;
+    for (int attempt = 0; attempt < 2 && !menu; ++attempt)
+        if (!AppWindows::click(env, icon, QStringLiteral("3")) ||
+            !EventLoop::waitUntil([&] { return bool(menu = windowWhere(env, isMenu)); }, 5000))
+            menu.reset();
+    if (!menu)
+        return false;
+    const auto highlighted = [&] {
+        return highlightedRow(
+                   QGuiApplication::primaryScreen()
+                       ->grabWindow(0, menu->frame.x(), menu->frame.y(), menu->frame.width(), menu->frame.height())
+                       .toImage())
+            .has_value();
+    };
+    // A key sent before the menu took the keyboard goes elsewhere; it is sent again then.
+    bool ready = false;
+    for (int attempt = 0; attempt < 2 && !ready; ++attempt)
+        ready = X11TestTools::key(QStringLiteral("Up")) && EventLoop::waitUntil(highlighted, 10000);
+    for (int i = 1; i < fromBottom && ready; ++i)
+        ready = X11TestTools::key(QStringLiteral("Up"));
+    return ready && X11TestTools::key(QStringLiteral("Return"));
+}
+
+// The window whose title, as the window manager reads it, is `title` (the tray's icon, of the application's
+// name, left out).
+std::optional<Window> windowNamed(const QProcessEnvironment& env, const QString& title)
+{
+    const QString expected = QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(title);
+    return windowWhere(env, [&](const Window& w) {
+        return w.frame.width() > 64 &&
+               X11TestTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.id),
+                                                              QStringLiteral("_NET_WM_NAME")}) == expected;
+    });
+}
+} // namespace
+
+// The guide and About windows that the user minimised come back out of the taskbar when their tray item is
+// picked again, the same window, on top and with the keyboard.
+TEST(TrayMenuWindows, TheGuideAndAboutBringTheirMinimisedWindowBack)
+{
+    TempHome home;
+    ASSERT_TRUE(home.completeOnboarding());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING"));
+    env.remove(QStringLiteral("VARNOTH_ONBOARDING_PAGE"));
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessEnvironment(env);
+    app.start(kBinary, {});
+    const auto stop = qScopeGuard([&] { AppWindows::stop(app); });
+    std::optional<QRect> icon;
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
+        << "the desktop's tray did not dock the icon";
+
+    // From the bottom of the menu: Quit, About, then the guide (whose window has no title of its own).
+    const struct {
+        const char* item;
+        int fromBottom;
+        QString title;
+    } items[] = {{"Getting Started Guide", 3, QStringLiteral("Tovanelle")},
+                 {"About", 2, QStringLiteral("About Tovanelle")}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.item);
+        ASSERT_TRUE(pickFromBottom(env, icon->center(), item.fromBottom));
+        std::optional<Window> window;
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = windowNamed(env, item.title)); }, 5000));
+
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == window->id; }, 5000));
+        ASSERT_TRUE(X11TestTools::run(QStringLiteral("xdotool"),
+                                      {QStringLiteral("windowminimize"), QString::number(window->id)}));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return !windowNamed(env, item.title); }, 5000));
+
+        ASSERT_TRUE(pickFromBottom(env, icon->center(), item.fromBottom));
+        std::optional<Window> back;
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return bool(back = windowNamed(env, item.title)); }, 5000))
+            << "the window stayed minimised";
+        EXPECT_EQ(back ? back->id : 0, window->id) << "not the window that was open";
+        EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::activeWindow() == window->id; }, 5000));
+    }
+}

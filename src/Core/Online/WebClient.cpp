@@ -28,6 +28,9 @@ class WebClient::Courier final : public QObject {
 public:
     Courier(QObject* context, Done done)
     {
+        // A sender that does not look at the answer (a crash report) gives neither.
+        if (!context || !done)
+            return;
         QObject::connect(
             this, &Courier::arrived, context, [done = std::move(done)](const WebReply& reply) { done(reply); },
             Qt::QueuedConnection);

@@ -31,8 +31,8 @@ public:
     const ServiceOrigin& origin() const { return m_origin; }
 
     // Sends the request; `done` runs once on `context`'s thread (queued, never inside this call), unless
-    // `context` is gone by then. A refused origin, or a bearer request without a token, answers `refused`
-    // without touching the network.
+    // `context` is gone by then; without a context or a `done`, the answer is dropped. A refused origin, or a
+    // bearer request without a token, answers `refused` without touching the network.
     void send(const WebRequest& request, QObject* context, Done done);
 
 private:

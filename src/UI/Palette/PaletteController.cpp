@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -205,10 +206,14 @@ void PaletteController::installResignObserver()
     m_resignObserver = connect(window, &QWindow::activeChanged, this, [this, window] {
         if (window->isActive())
             return;
+        // Decided by the state on that later turn: Qt on X11 can report a deactivation that the same batch of
+        // events undoes (its wait for a FocusIn after a window of ours lost the keyboard can run out after the
+        // palette was shown again, right before the window manager's FocusIn). Closing then would hide the
+        // palette the user is typing in.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible())
+                if (isVisible() && !m_panel->windowHandle()->isActive())
                     close();
             },
             Qt::QueuedConnection);

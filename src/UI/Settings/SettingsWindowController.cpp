@@ -2,6 +2,7 @@
 
 #include "Support/L10n.h"
 #include "UI/Controls/MainScreen.h"
+#include "UI/Controls/WindowFront.h"
 #include "UI/Settings/BlendScroller.h"
 #include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/SettingsView.h"
@@ -42,11 +43,7 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         m_services.router->setSelectedTab(*tab);
     if (!m_window)
         build();
-    // A minimised window counts as shown: bring it back first (a maximised one stays maximised).
-    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowFront::bring(*m_window);
     // After the view has made its scroll areas.
     QTimer::singleShot(0, m_window, [window = m_window, scheduler = m_services.scheduler] {
         BlendScroller::forceOverlayScrollers(window, *scheduler);

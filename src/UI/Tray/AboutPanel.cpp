@@ -26,9 +26,8 @@ QLabel* centredLabel(const QString& text, qreal pointSizeFactor, bool bold, QWid
 }
 } // namespace
 
-AboutPanel::AboutPanel(const L10n& l10n, QWidget* parent) : QDialog(parent)
+AboutPanel::AboutPanel(const L10n& l10n, QWidget* parent) : QDialog(parent), m_l10n(l10n)
 {
-    setWindowTitle(l10n.string(QStringLiteral("menu.about")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(8);
@@ -38,13 +37,10 @@ AboutPanel::AboutPanel(const L10n& l10n, QWidget* parent) : QDialog(parent)
     QLabel* name = centredLabel(AppInfo::productName(), 1.6, true, this);
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);
-    QLabel* version = centredLabel(
-        Placeholders::fill(l10n.string(QStringLiteral("about.version")),
-                           AppInfo::shortVersion() + QStringLiteral(" (") + AppInfo::buildNumber() + QLatin1Char(')')),
-        1.0, false, this);
-    version->setTextFormat(Qt::PlainText);
-    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(version);
+    m_version = centredLabel({}, 1.0, false, this);
+    m_version->setTextFormat(Qt::PlainText);
+    m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_version);
     const QUrl page(AppInfo::productPage());
     if (page.isValid() && !page.host().isEmpty()) {
         QLabel* link = centredLabel({}, 1.0, false, this);
@@ -64,6 +60,16 @@ AboutPanel::AboutPanel(const L10n& l10n, QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
 
+    relabel();
+    connect(&l10n, &L10n::languageChanged, this, &AboutPanel::relabel);
+}
+
+void AboutPanel::relabel()
+{
+    setWindowTitle(m_l10n.string(QStringLiteral("menu.about")));
+    m_version->setText(
+        Placeholders::fill(m_l10n.string(QStringLiteral("about.version")),
+                           AppInfo::shortVersion() + QStringLiteral(" (") + AppInfo::buildNumber() + QLatin1Char(')')));
     // Wide enough for the title with the window manager's buttons beside it.
     const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 3 / 2 + 120;
     setMinimumWidth(qMax(kMinimumWidth, titleWidth));

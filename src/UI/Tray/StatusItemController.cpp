@@ -7,6 +7,7 @@
 #include "Support/L10n.h"
 #include "UI/Controls/Appearance.h"
 #include "UI/Controls/Symbols.h"
+#include "UI/Controls/WindowFront.h"
 #include "UI/Tray/AboutPanel.h"
 #include "UI/Tray/MenuBarIcon.h"
 
@@ -314,9 +315,7 @@ void StatusItemController::showAbout()
         m_about = new AboutPanel(m_l10n);
         m_about->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    WindowFront::bring(*m_about);
 }
 
 void StatusItemController::quit()

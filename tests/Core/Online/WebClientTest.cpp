@@ -232,6 +232,23 @@ TEST_F(WebClientTest, NoCallbackOnceTheContextIsGone)
     EXPECT_FALSE(x.reply.has_value());
 }
 
+// A crash report is sent without a context or a callback: it goes out, and nothing is called or complained of
+// (every message of the process goes into the log that tester mode uploads).
+TEST_F(WebClientTest, ARequestWithoutAContextGoesOutAndItsAnswerIsDropped)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); });
+    client.send(post(QStringLiteral("/api/crash"), {{u"k"_s, 1}}), nullptr, {});
+    WebClient refusing{ServiceOrigin(QStringLiteral("http://tovanelle.example"))};
+    refusing.send(post(QStringLiteral("/api/crash"), {}), nullptr, {});
+    const bool sent = EventLoop::waitUntil([&] { return !fake.requests("/api/crash").isEmpty(); });
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+}
+
 // Replies come back on the context's own thread, and a context that its thread destroys while they arrive is
 // never touched: whatever is still on its way for it is dropped. Many rounds, each ending at another moment
 // among the replies.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -567,6 +568,26 @@ TEST_F(PaletteControllerTest, AClickElsewhereClosesAndReportsThePendingSampleOnc
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }));
     controller->close();
     EXPECT_EQ(sink.named(u"palette.open"_s).size(), 1);
+}
+
+// Qt reports a focus that goes and comes back (the window manager focusing the panel anew) as two changes;
+// a palette that has the keyboard again by the later turn stays open.
+TEST_F(PaletteControllerTest, AFocusThatGoesAndComesBackAtOnceLeavesItOpen)
+{
+    make();
+    openPalette();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActive(); }));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    controller->panel()->activateWindow();
+    bool left = false;
+    const auto watch = QObject::connect(panel, &QWindow::activeChanged, [&] { left = left || !panel->isActive(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left && panel->isActive(); }));
+    QObject::disconnect(watch);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(controller->isVisible());
 }
 
 TEST_F(PaletteControllerTest, EveryOpeningStartsFresh)

@@ -13,9 +13,12 @@
 #include "support/PaletteFixture.h"
 #include "support/X11TestTools.h"
 
+#include <QDeadlineTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,21 @@ protected:
         // so keys are not sent while the window manager is still handing the focus over.
         ASSERT_TRUE(
             EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == controller->panel()->winId(); }, 3000));
+    }
+    // Asks the window manager to give a window the keyboard and waits until the X server has, without
+    // running this thread's event loop: Qt reads the focus changes only later, all in one batch.
+    static bool activateUnread(quint64 window)
+    {
+        if (!X11TestTools::run(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}))
+            return false;
+        const QDeadlineTimer deadline(5000);
+        while (X11TestTools::inputFocus() != window) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
     }
     // Whether the selected row lies wholly inside the list's viewport.
     bool selectionInView() const
@@ -137,4 +155,38 @@ TEST_F(PaletteReopenX11, EveryOpeningShowsTheSelectedRow)
         EXPECT_EQ(picked.first(), m.visible().first().inlineText());
         controller.reset();
     }
+}
+
+// The keyboard goes to another window of the application and comes back before the palette's process reads
+// either change, so Qt reports the palette inactive and active again in one batch, as it does when its wait
+// for a FocusIn after a closing runs out just before the window manager's FocusIn for a reopened palette.
+// When the palette acts on the deactivation it has the keyboard again: it stays open and takes the keys.
+TEST_F(PaletteReopenX11, ADeactivationTakenBackInTheSameBatchLeavesThePaletteOpen)
+{
+    make();
+    QWidget other;
+    other.setGeometry(20, 40, 240, 120);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    openPalette();
+
+    QWindow* window = controller->panel()->windowHandle();
+    QList<bool> seen;
+    {
+        QObject scope;
+        QObject::connect(window, &QWindow::activeChanged, &scope, [&] { seen.append(window->isActive()); });
+        ASSERT_TRUE(activateUnread(other.winId()));
+        ASSERT_TRUE(activateUnread(controller->panel()->winId()));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return seen.size() >= 2; }));
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(seen, (QList<bool>{false, true}));
+    ASSERT_TRUE(controller->isVisible()) << "a deactivation already taken back closed the palette";
+
+    ASSERT_TRUE(X11TestTools::key(QStringLiteral("Down")));
+    ASSERT_TRUE(EventLoop::waitUntil(
+        [&] { return controller->model().selectedID() == controller->model().visible().at(1).id; }));
+    ASSERT_TRUE(X11TestTools::key(QStringLiteral("Return")));
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !picked.isEmpty(); }));
+    EXPECT_EQ(picked, QStringList{QStringLiteral("entry 1")});
 }

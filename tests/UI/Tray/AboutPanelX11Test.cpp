@@ -3,6 +3,7 @@
 #include "Platform/AppInfo.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
+#include "support/X11TestTools.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -81,3 +82,33 @@ TEST_P(AboutPanelX11, ShowsItsWholeTitleNameVersionAndPage)
 INSTANTIATE_TEST_SUITE_P(Languages, AboutPanelX11,
                          ::testing::Values(Language{"en", "About Tovanelle"}, Language{"de", "Über Tovanelle"}),
                          [](const auto& p) { return std::string(p.param.code); });
+
+// A panel left open while the interface language changes speaks the new one at once, in the window manager's
+// title bar too, and widens for a longer title.
+TEST(AboutPanelLanguageX11, AnOpenPanelSpeaksTheNewLanguage)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    L10n l10n{defaults, [] { return QStringList{QStringLiteral("en")}; }};
+    l10n.apply(QStringLiteral("en"));
+    AboutPanel panel(l10n);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 5000));
+
+    l10n.apply(QStringLiteral("ja"));
+    const QString title = QStringLiteral("Tovanelle について");
+    EXPECT_EQ(panel.windowTitle(), title);
+    EXPECT_TRUE(labelTexts(panel).contains(
+        QStringLiteral("バージョン %1 (%2)").arg(AppInfo::shortVersion(), AppInfo::buildNumber())))
+        << labelTexts(panel).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(labelTexts(panel).contains(
+        QStringLiteral("Version %1 (%2)").arg(AppInfo::shortVersion(), AppInfo::buildNumber())));
+    EXPECT_GE(panel.minimumWidth(), panel.fontMetrics().horizontalAdvance(title) * 3 / 2 + 120);
+    const QString shown = QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(title);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return X11TestTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel.winId()),
+                                                                  QStringLiteral("_NET_WM_NAME")}) == shown;
+        },
+        5000));
+}

@@ -1,5 +1,6 @@
 #include "UI/Onboarding/Kit/OnboardingKitController.h"
 
+#include "UI/Controls/WindowFront.h"
 #include "UI/Onboarding/Kit/OKFocusRing.h"
 #include "UI/Onboarding/Kit/OKRootView.h"
 #include "UI/Onboarding/Kit/OnboardingKitEnv.h"
@@ -119,10 +120,8 @@ void OnboardingKitController::show(bool startAtPermissions)
         m_window = window;
         m_root = root;
     }
-    // As the palette comes forward: mapped, raised, and given the keyboard.
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    // As the palette comes forward: mapped, raised, and given the keyboard, also out of the taskbar.
+    WindowFront::bring(*m_window);
 }
 
 void OnboardingKitController::resize(qreal height)
