@@ -60,6 +60,7 @@ struct SettingsBench {
         s.icons = &AppIconCache::shared();
         s.opener = &opener;
         s.scheduler = &Scheduler::main();
+        s.clock = &Clock::system();
         controller = std::make_unique<SettingsWindowController>(s);
         history.waitUntilReady();
     }

@@ -49,8 +49,10 @@ int AppEntry::run(int& argc, char** argv)
     // first paint alone would start six, each keeping its stack and malloc arena. Nothing of ours uses the
     // pool; one worker is enough for a window of this size.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    // The tester upload sends this process's own messages: keep them from the start.
-    QtProcessLog::shared();
+    // The tester upload sends this process's own messages: keep them from the start. Kept past the end of main,
+    // as threads that outlive it may still log.
+    auto* processLog = new QtProcessLog;
+    processLog->install();
     QApplication::setApplicationName(AppInfo::productName());
     QApplication::setApplicationVersion(AppInfo::shortVersion());
     QGuiApplication::setDesktopFileName(AppInfo::bundleIdentifier());
@@ -94,7 +96,7 @@ int AppEntry::run(int& argc, char** argv)
 
     // It applies the stored language list first; nothing reads that list before the localizer's bootstrap,
     // which rewrites it.
-    CompositionRoot root;
+    CompositionRoot root(*processLog);
     AppDelegate& delegate = root.delegate();
     g_delegate = &delegate;
     std::atexit(saveAtExit);

@@ -13,7 +13,6 @@
 #include "Platform/Clock.h"
 #include "Platform/LoginItem.h"
 #include "Platform/Paths.h"
-#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/UserDefaults.h"
 #include "Support/AppLanguage.h"
 #include "Support/FrameworkLanguage.h"
@@ -27,26 +26,27 @@
 #include "UI/Palette/PaletteController.h"
 #include "UI/Palette/PaletteView.h"
 #include "UI/Settings/CloudAccountService.h"
-#include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/UpdaterController.h"
 #include "UI/Tray/StatusItemController.h"
 
 #include <QApplication>
 
 namespace {
-SettingsServices settingsServices(AppSettings& settings, L10n& l10n, HistoryStore& history, Permissions& permissions,
-                                  AppCatalog& catalog, AppIconCache& icons, UrlOpener& opener, Scheduler& scheduler)
+SettingsServices settingsServices(AppSettings& settings, L10n& l10n, SettingsRouter& router, HistoryStore& history,
+                                  Permissions& permissions, AppCatalog& catalog, AppIconCache& icons, UrlOpener& opener,
+                                  Scheduler& scheduler)
 {
     SettingsServices services;
     services.settings = &settings;
     services.l10n = &l10n;
-    services.router = &SettingsRouter::shared();
+    services.router = &router;
     services.history = &history;
     services.permissions = &permissions;
     services.catalog = &catalog;
     services.icons = &icons;
     services.opener = &opener;
     services.scheduler = &scheduler;
+    services.clock = &Clock::system();
     return services;
 }
 
@@ -70,18 +70,19 @@ UserDefaults& startingDefaults()
     return defaults;
 }
 
-ImproveReporter& installedUsageSink()
+ImproveReporter& installedUsageSink(WebClient& client, UserDefaults& defaults)
 {
-    ImproveReporter& reporter = ImproveReporter::shared();
-    UsageSink::setShared(&reporter);
-    return reporter;
+    auto* reporter = new ImproveReporter(client, defaults, Paths::appSupportDir());
+    UsageSink::setShared(reporter);
+    return *reporter;
 }
 
 // The settings and the history live for the whole run, like the other services: quitting saves the history
-// and ends the process without tearing them down behind the platform's back.
+// and ends the process without tearing them down behind the platform's back. The login item goes with the
+// settings, which register it.
 AppSettings& registeredSettings(UserDefaults& defaults, UsageSink& sink)
 {
-    auto* settings = new AppSettings(defaults, XdgLoginItem::shared(), sink);
+    auto* settings = new AppSettings(defaults, *new XdgLoginItem, sink);
     AppSettings::setShared(settings);
     return *settings;
 }
@@ -96,9 +97,10 @@ HistoryStore& registeredHistory(AppSettings& settings, UsageSink& sink, Schedule
 
 // The history starts loading when it is first reached, here, before the monitor takes its baseline: a copy
 // made while the history loads is recorded once it is ready.
-CompositionRoot::CompositionRoot()
+CompositionRoot::CompositionRoot(const ProcessLog& processLog)
     : m_defaults(startingDefaults()), m_catalog(registered(new AppCatalog(Clock::system()))),
-      m_icons(AppIconCache::lookupIn(m_catalog)), m_platform(m_catalog), m_usage(installedUsageSink()),
+      m_icons(AppIconCache::lookupIn(m_catalog)), m_platform(m_catalog),
+      m_web(*new WebClient(ServiceOrigin::configured())), m_usage(installedUsageSink(m_web, m_defaults)),
       m_settings(registeredSettings(m_defaults, m_usage)),
       m_history(registeredHistory(m_settings, m_usage, m_platform.scheduler)),
       m_l10n(registered(new L10n(m_defaults, &AppLanguages::systemPreferredLanguages))),
@@ -109,7 +111,7 @@ CompositionRoot::CompositionRoot()
               m_monitor.ignoredChangeCounts(), m_platform.scheduler),
       m_permissions(m_platform.trust, m_platform.urlOpener), m_hotKey(m_platform.keyGrabber),
       m_keychain(m_platform.keychain, Keychain::serviceFor(AppInfo::bundleIdentifier())),
-      m_settingsWindow(settingsServices(m_settings, m_l10n, m_history, m_permissions, m_catalog, m_icons,
+      m_settingsWindow(settingsServices(m_settings, m_l10n, m_router, m_history, m_permissions, m_catalog, m_icons,
                                         m_platform.urlOpener, m_platform.scheduler)),
       m_bridge(QuenbyBridge::Dependencies{
           .history = m_history,
@@ -122,8 +124,8 @@ CompositionRoot::CompositionRoot()
                             bool plainOverride) { palette().confirm(item, copyOverride, plainOverride); },
           .showPalette = [this](const QString& trigger) { palette().show(trigger); },
       }),
-      m_crashReporter(WebClient::shared(), m_defaults), m_crashDiagnostics(Paths::crashDir()),
-      m_tester(m_defaults, WebClient::shared(), QtProcessLog::shared(), m_platform.scheduler),
+      m_crashReporter(m_web, m_defaults), m_crashDiagnostics(Paths::crashDir()),
+      m_tester(m_defaults, m_web, processLog, m_platform.scheduler),
       m_delegate(m_settings, m_history, m_platform.scheduler)
 {
     AppIconCache::setShared(&m_icons);
@@ -196,13 +198,13 @@ void CompositionRoot::addLaunchSteps()
     m_delegate.addLaunchStep(QStringLiteral("CloudAccount"), [this] {
         // Earlier builds kept the items under the bare bundle identifier: a signed-in user stays signed in.
         m_keychain.moveItems(AppInfo::bundleIdentifier(), CloudAccount::keychainKeys());
-        m_account = std::make_unique<CloudAccount>(m_keychain, WebClient::shared(), m_platform.urlOpener);
+        m_account = std::make_unique<CloudAccount>(m_keychain, m_web, m_platform.urlOpener);
         CloudAccount::setShared(m_account.get());
         m_account->start();
     });
     m_delegate.addLaunchStep(QStringLiteral("CloudSync"), [this] {
-        m_sync = std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, WebClient::shared(), m_defaults,
-                                             m_platform.scheduler);
+        m_sync =
+            std::make_unique<CloudSync>(m_settings, *m_account, m_keychain, m_web, m_defaults, m_platform.scheduler);
         CloudSync::setShared(m_sync.get());
         m_sync->start();
         m_accountService = std::make_unique<CloudAccountService>(*m_account, *m_sync);

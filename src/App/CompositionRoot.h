@@ -15,6 +15,7 @@
 #include "Platform/Posix/PosixCrashDiagnostics.h"
 #include "Support/GlobalHotKey.h"
 #include "UI/Controls/AppIconCache.h"
+#include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/SettingsWindowController.h"
 
 #include <memory>
@@ -24,7 +25,9 @@ class ImproveReporter;
 class HistoryStore;
 class HUDToast;
 class L10n;
+class ProcessLog;
 class UserDefaults;
+class WebClient;
 class OnboardingWindowController;
 class PaletteController;
 class StatusItemController;
@@ -36,7 +39,8 @@ class UpdaterController;
 // each subsystem's launch step to the delegate in the start-up order. Lives for the whole run.
 class CompositionRoot {
 public:
-    CompositionRoot();
+    // processLog: this process's messages, kept from before the root (the tester upload sends them).
+    explicit CompositionRoot(const ProcessLog& processLog);
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
@@ -60,6 +64,8 @@ private:
     AppIconCache m_icons;
     // The main scheduler is registered while it lives, and the history's saves go through it.
     X11Platform m_platform;
+    // Both kept past the end of main: statistics are flushed while the application object goes away.
+    WebClient& m_web;
     // Installed as the usage sink before anything that records takes the sink.
     ImproveReporter& m_usage;
     AppSettings& m_settings;
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<PaletteController> m_palette;
     // Only in builds that name an update feed. Before the settings window, which may show it.
     std::unique_ptr<UpdaterController> m_updater;
+    // The pane selected last, for the whole run: a closed window's next opening shows it again.
+    SettingsRouter m_router;
     SettingsWindowController m_settingsWindow;
     StatusItemController* m_tray = nullptr;
     QuenbyBridge m_bridge;

@@ -2,6 +2,7 @@
 
 #include "Core/JsonReader.h"
 #include "Core/StringPool.h"
+#include "Core/Utf8.h"
 
 #include <QIODevice>
 
@@ -58,25 +59,8 @@ void appendString(QByteArray& out, QStringView text)
                 *d++ = hex[c >> 4];
                 *d++ = hex[c & 0xF];
             }
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
         } else {
-            char32_t cp = c;
-            if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
-                cp = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-            else if (c >= 0xD800 && c < 0xE000)
-                cp = 0xFFFD;
-            if (cp < 0x10000) {
-                *d++ = char(0xE0 | (cp >> 12));
-                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-                *d++ = char(0x80 | (cp & 0x3F));
-            } else {
-                *d++ = char(0xF0 | (cp >> 18));
-                *d++ = char(0x80 | ((cp >> 12) & 0x3F));
-                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-                *d++ = char(0x80 | (cp & 0x3F));
-            }
+            d = Utf8::putFromUnit(d, char16_t(c), p, end);
         }
     }
     *d++ = '"';

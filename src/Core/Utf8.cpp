@@ -20,6 +20,27 @@ const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
         ++p;
     return p;
 }
+
+// Writes the UTF-8 form of one code point at `d`; returns the position after it.
+char* putCodePoint(char* d, char32_t cp)
+{
+    if (cp < 0x80) {
+        *d++ = char(cp);
+    } else if (cp < 0x800) {
+        *d++ = char(0xC0 | (cp >> 6));
+        *d++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *d++ = char(0xE0 | (cp >> 12));
+        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *d++ = char(0xF0 | (cp >> 18));
+        *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *d++ = char(0x80 | (cp & 0x3F));
+    }
+    return d;
+}
 } // namespace
 
 bool isValid(QByteArrayView bytes)
@@ -67,21 +88,23 @@ bool isAscii(QByteArrayView bytes)
 
 void appendCodePoint(QByteArray& out, char32_t cp)
 {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+    char bytes[4];
+    out.append(bytes, putCodePoint(bytes, cp) - bytes);
+}
+
+char* putFromUnit(char* d, char16_t unit, const char16_t*& next, const char16_t* end)
+{
+    if (unit < 0x800) {
+        *d++ = char(0xC0 | (unit >> 6));
+        *d++ = char(0x80 | (unit & 0x3F));
+        return d;
     }
+    char32_t cp = unit;
+    if (unit >= 0xD800 && unit < 0xDC00 && next < end && *next >= 0xDC00 && *next < 0xE000)
+        cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(*next++) - 0xDC00);
+    else if (unit >= 0xD800 && unit < 0xE000)
+        cp = 0xFFFD;
+    return putCodePoint(d, cp);
 }
 
 QByteArray fromText(QStringView text)
@@ -91,29 +114,11 @@ QByteArray fromText(QStringView text)
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p < end) {
-        const char32_t c = *p++;
-        if (c < 0x80) {
+        const char16_t c = *p++;
+        if (c < 0x80)
             *d++ = char(c);
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else {
-            char32_t cp = c;
-            if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
-                cp = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-            else if (c >= 0xD800 && c < 0xE000)
-                cp = 0xFFFD;
-            if (cp < 0x10000) {
-                *d++ = char(0xE0 | (cp >> 12));
-                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-                *d++ = char(0x80 | (cp & 0x3F));
-            } else {
-                *d++ = char(0xF0 | (cp >> 18));
-                *d++ = char(0x80 | ((cp >> 12) & 0x3F));
-                *d++ = char(0x80 | ((cp >> 6) & 0x3F));
-                *d++ = char(0x80 | (cp & 0x3F));
-            }
-        }
+        else
+            d = putFromUnit(d, c, p, end);
     }
     out.truncate(d - out.constData());
     out.squeeze();

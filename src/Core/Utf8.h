@@ -15,4 +15,8 @@ bool isAscii(QByteArrayView bytes);
 QByteArray fromText(QStringView text);
 // Appends the UTF-8 form of one code point.
 void appendCodePoint(QByteArray& out, char32_t cp);
+// Writes at `d` the UTF-8 form of the character that `unit` (U+0080 or above) starts, taking its low surrogate
+// from `next` (which moves past it); a lone surrogate as U+FFFD. Returns the position after the bytes written:
+// at most three for each code unit read.
+char* putFromUnit(char* d, char16_t unit, const char16_t*& next, const char16_t* end);
 } // namespace Utf8

@@ -15,12 +15,6 @@ XdgLoginItem::XdgLoginItem(QString execPath, QString autostartDir)
 {
 }
 
-XdgLoginItem& XdgLoginItem::shared()
-{
-    static XdgLoginItem item;
-    return item;
-}
-
 QString XdgLoginItem::entryPath() const
 {
     const QString dir = m_autostartDir.isEmpty() ? Paths::configHome() + QStringLiteral("/autostart") : m_autostartDir;

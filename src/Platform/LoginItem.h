@@ -16,7 +16,6 @@ class XdgLoginItem final : public LoginItem {
 public:
     // execPath: the program the entry starts; autostartDir defaults to $XDG_CONFIG_HOME/autostart.
     explicit XdgLoginItem(QString execPath = {}, QString autostartDir = {});
-    static XdgLoginItem& shared();
 
     QString entryPath() const;
     bool registerItem(QString* error) override;

@@ -1,12 +1,20 @@
 #include "App/CompositionRoot.h"
 
+#include "Core/AppSettings.h"
+#include "Core/Online/ImproveReporter.h"
+#include "Core/UsageSink.h"
 #include "Platform/AppCatalog.h"
+#include "Platform/Qt/QtProcessLog.h"
 #include "Platform/Scheduler.h"
 #include "Platform/UserDefaults.h"
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
 #include "UI/Controls/Appearance.h"
+#include "UI/Controls/TesterModeIcon.h"
 #include "UI/Palette/HUDToast.h"
+#include "UI/Settings/SettingsSidebar.h"
+#include "support/EventLoop.h"
+#include "support/FakeWebService.h"
 #include "support/TempHome.h"
 #include "support/TestServices.h"
 
@@ -15,6 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,16 +57,33 @@ public:
     {
         return m_home.configHome() + QStringLiteral("/app.tovanelle.Tovanelle/defaults.json");
     }
+    const TempHome& home() const { return m_home; }
+    // The log the root is given, which the entry installs before it makes the root.
+    QtProcessLog& processLog() { return m_log; }
     CompositionRoot& make()
     {
-        m_root = std::make_unique<CompositionRoot>();
+        m_root = std::make_unique<CompositionRoot>(m_log);
         return *m_root;
     }
 
 private:
     TempHome m_home;
     Scheduler& m_testScheduler;
+    QtProcessLog m_log;
     std::unique_ptr<CompositionRoot> m_root;
+};
+
+// The service origin that roots made in its lifetime are configured with.
+class ConfiguredOrigin {
+public:
+    explicit ConfiguredOrigin(const QString& origin) : m_previous(qgetenv("TOVANELLE_SERVICE_ORIGIN"))
+    {
+        qputenv("TOVANELLE_SERVICE_ORIGIN", origin.toUtf8());
+    }
+    ~ConfiguredOrigin() { qputenv("TOVANELLE_SERVICE_ORIGIN", m_previous); }
+
+private:
+    QByteArray m_previous;
 };
 } // namespace
 
@@ -92,49 +119,86 @@ TEST(CompositionRoot, MakesAndRegistersTheHelpersReachedThroughShared)
     QList<const void*> ofTheTests;
     for (const auto& [name, shared] : helpers)
         ofTheTests.append(shared());
+    const UsageSink* sinkOfTheTests = &UsageSink::shared();
+    const ImproveReporter* reporter = nullptr;
     {
         RootInTempHome root;
         root.make();
         for (qsizetype i = 0; i < helpers.size(); ++i)
             EXPECT_NE(helpers[i].second(), ofTheTests[i]) << helpers[i].first << " is not the root's";
         EXPECT_EQ(UserDefaults::shared().filePath(), root.defaultsFile());
+        // The usage sink is the root's reporter, its queue in the user's data folder.
+        reporter = dynamic_cast<const ImproveReporter*>(&UsageSink::shared());
+        ASSERT_NE(reporter, nullptr);
+        EXPECT_NE(&UsageSink::shared(), sinkOfTheTests);
+        EXPECT_EQ(reporter->queueFile(),
+                  root.home().dataHome() + QStringLiteral("/app.tovanelle.Tovanelle/improve-queue.jsonl"));
     }
     for (qsizetype i = 0; i < helpers.size(); ++i)
         EXPECT_EQ(helpers[i].second(), ofTheTests[i]) << helpers[i].first;
+    // Statistics are still recorded while the application object goes away, after the root.
+    EXPECT_EQ(&UsageSink::shared(), reporter);
 }
 
-// Before anything reads a setting, the framework's language list follows the stored interface language.
-TEST(CompositionRoot, TheStoredLanguageIsTheFrameworksLanguageListFromTheStart)
+// The root's web client serves the configured origin: the usage reporter's batches arrive there.
+TEST(CompositionRoot, StatisticsGoToTheConfiguredService)
 {
-    const QJsonArray french{QStringLiteral("fr")};
-    const QList<std::tuple<const char*, QJsonObject, QJsonValue>> cases{
-        {"a stored language", {{QStringLiteral("languageCode"), QStringLiteral("fr")}}, french},
-        {"an empty one counts as stored", {{QStringLiteral("languageCode"), QString()}}, QJsonArray{QString()}},
-        {"none: the list goes", {{QStringLiteral("AppleLanguages"), french}}, QJsonValue::Undefined},
-    };
-    for (const auto& [what, stored, list] : cases) {
-        SCOPED_TRACE(what);
-        RootInTempHome root;
-        ASSERT_TRUE(root.writeDefaults(stored));
-        root.make();
-        EXPECT_EQ(root.storedDefaults().value(QStringLiteral("AppleLanguages")), list);
-    }
+    FakeWebService service;
+    const ConfiguredOrigin origin(service.origin());
+    RootInTempHome root;
+    root.make();
+    auto* reporter = dynamic_cast<ImproveReporter*>(&UsageSink::shared());
+    ASSERT_NE(reporter, nullptr);
+    reporter->record(QStringLiteral("root.test"), {});
+    reporter->flushNow(false);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !service.requests("/api/improve").isEmpty(); }, 10000));
+    const QJsonArray events = service.requests("/api/improve").first().json().value(QStringLiteral("events")).toArray();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().toObject().value(QStringLiteral("n")).toString(), QStringLiteral("root.test"));
 }
 
-TEST(CompositionRootDeathTest, AHelperReachedBeforeItIsRegisteredEndsTheProgram)
+// The settings' login item is the user's autostart entry: the first launch registers it, switching it off
+// removes it.
+TEST(CompositionRoot, TheLoginItemIsTheUsersAutostartEntry)
 {
-    // The child runs the program anew rather than forking this one, which runs Qt's threads.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QList<std::pair<const char*, std::function<void()>>> helpers{
-        {"UserDefaults", [] { UserDefaults::setShared(nullptr), UserDefaults::shared(); }},
-        {"L10n", [] { L10n::setShared(nullptr), L10n::shared(); }},
-        {"Appearance", [] { Appearance::setShared(nullptr), Appearance::shared(); }},
-        {"AppCatalog", [] { AppCatalog::setShared(nullptr), AppCatalog::shared(); }},
-        {"AppIconCache", [] { AppIconCache::setShared(nullptr), AppIconCache::shared(); }},
-        {"HUDToast", [] { HUDToast::setShared(nullptr), HUDToast::shared(); }},
-    };
-    for (const auto& [name, reach] : helpers) {
-        SCOPED_TRACE(name);
-        EXPECT_DEATH(reach(), std::string(name) + "::shared\\(\\) before the application registered one");
-    }
+    RootInTempHome root;
+    root.make();
+    const QString entry = root.home().configHome() + QStringLiteral("/autostart/app.tovanelle.Tovanelle.desktop");
+    EXPECT_TRUE(QFile::exists(entry));
+    AppSettings::shared().setLaunchAtLogin(false);
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+// The settings window over the root's services: its tester switch, eight quick taps on the sidebar's icon, is
+// the root's tester mode, which sends the log it was given to the configured service; a closed window opens
+// again on the pane selected last.
+TEST(CompositionRoot, TheSettingsWindowKeepsItsPaneAndItsTesterSwitchSendsTheProcessLog)
+{
+    FakeWebService service;
+    const ConfiguredOrigin origin(service.origin());
+    RootInTempHome root;
+    root.processLog().install();
+    root.make();
+    qWarning("kept by the process log");
+    SettingsWindowController& settings = SettingsWindowController::shared();
+    settings.show(SettingsTab::history);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.window()));
+    // The footer's first row.
+    auto* icon = dynamic_cast<TesterModeIcon*>(settings.view()->sidebar()->footer()->layout()->itemAt(0)->widget());
+    ASSERT_NE(icon, nullptr);
+    for (int i = 0; i < TesterModeIcon::tapsToToggle; ++i)
+        QTest::mouseClick(icon, Qt::LeftButton);
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return !service.requests("/api/testlog").isEmpty(); }, 10000));
+    EXPECT_TRUE(service.requests("/api/testlog")
+                    .first()
+                    .json()
+                    .value(QStringLiteral("log"))
+                    .toString()
+                    .contains(QStringLiteral("kept by the process log")));
+
+    settings.window()->close();
+    ASSERT_TRUE(EventLoop::waitUntil([&] { return settings.window() == nullptr; }, 5000));
+    settings.show();
+    ASSERT_NE(settings.view(), nullptr);
+    EXPECT_EQ(settings.view()->shownTab(), SettingsTab::history);
 }

@@ -45,6 +45,7 @@ TEST(HistoryCodec, WritesWhatAJsonReaderReadsAsTheRecordAndReadsItBack)
     items[1].sourceAppBundleID = QStringLiteral("org.example.App");
     items[1].sourceAppName = QStringLiteral("App");
     items[2].fileURLs = QStringList();
+    items[2].sourceAppName = QStringLiteral("\u00C4pp \u65E5\u672C \U0001F600 \x01");
 
     const QByteArray bytes = RecordJson::encoded(items);
     QJsonParseError error;
@@ -64,6 +65,19 @@ TEST(HistoryCodec, WritesWhatAJsonReaderReadsAsTheRecordAndReadsItBack)
     EXPECT_EQ(HistoryCodec::decode(QJsonDocument(array).toJson(QJsonDocument::Indented)), items);
     EXPECT_EQ(HistoryCodec::decode("[]"), QList<ClipItem>());
     EXPECT_EQ(HistoryCodec::decode(" \n[ ]\n"), QList<ClipItem>());
+}
+
+// A name with a lone surrogate, which UTF-8 cannot carry, is written with the replacement character in its place.
+TEST(HistoryCodec, WritesALoneSurrogateInANameAsTheReplacementCharacter)
+{
+    ClipItem named = item(QStringLiteral("text"));
+    named.sourceAppName = QStringLiteral("N\u00E9");
+    named.sourceAppName->append(QChar(0xD800));
+    named.sourceAppName->append(u'!');
+    const auto decoded = HistoryCodec::decode(RecordJson::encoded({named}));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 1);
+    EXPECT_EQ(decoded->first().sourceAppName, QStringLiteral("N\u00E9\uFFFD!"));
 }
 
 TEST(HistoryCodec, ReadsAnyValidJsonAndNothingElse)

@@ -87,25 +87,44 @@ SecondInstance runSecondInstance(const QTemporaryDir& home, const QString& runti
     run.errors = p.readAllStandardError();
     return run;
 }
+
+// The running instance, in a home of its own with a private runtime folder, and the URLs handed to it.
+struct RunningInstance {
+    RunningInstance()
+        : runtime(home.filePath(QStringLiteral("runtime"))),
+          instance(Scheduler::main(), runtime + QStringLiteral("/app.tovanelle.Tovanelle/instance.sock")),
+          received(&instance, &UrlCallback::urlReceived)
+    {
+    }
+    // Makes the runtime folder as the session has it (mode 0700) and listens in it.
+    bool listen()
+    {
+        return QDir().mkpath(runtime) &&
+               QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+               instance.listen() == UrlCallback::Listen::listening;
+    }
+    // The application started for a callback in the same home.
+    SecondInstance handOver(const QString& url) const { return runSecondInstance(home, runtime, url); }
+
+    QTemporaryDir home;
+    QString runtime;
+    UrlCallback instance;
+    QSignalSpy received;
+};
 } // namespace
 
 // Every connection the running instance takes is held by idle clients: the second instance does not give up
 // and lose the callback, it tries again until the instance's time-out frees a connection.
 TEST(UrlCallback, ASecondInstanceWaitsForAFreeConnectionAndHandsItsUrlOver)
 {
-    QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    UrlCallback first(Scheduler::main(), runtime + QStringLiteral("/app.tovanelle.Tovanelle/instance.sock"));
-    ASSERT_EQ(first.listen(), UrlCallback::Listen::listening);
-    QSignalSpy received(&first, &UrlCallback::urlReceived);
+    RunningInstance first;
+    ASSERT_TRUE(first.listen());
 
     // Idle connections, one more than the instance takes: it closes the one over its limit at once.
     QList<std::shared_ptr<QLocalSocket>> idle;
     for (int i = 0; i <= InstanceServer::kMaxConnections; ++i) {
         auto socket = std::make_shared<QLocalSocket>();
-        socket->connectToServer(first.socketPath());
+        socket->connectToServer(first.instance.socketPath());
         ASSERT_TRUE(socket->waitForConnected(2000));
         idle.append(socket);
     }
@@ -115,24 +134,19 @@ TEST(UrlCallback, ASecondInstanceWaitsForAFreeConnectionAndHandsItsUrlOver)
     }));
 
     const QString url = QStringLiteral("tovanelle://auth?code=held&state=busy");
-    const SecondInstance second = runSecondInstance(home, runtime, url);
+    const SecondInstance second = first.handOver(url);
     ASSERT_TRUE(second.ended);
     EXPECT_EQ(second.exitCode, 0) << second.errors.constData();
-    ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received.first().first().toString(), url);
+    ASSERT_EQ(first.received.count(), 1);
+    EXPECT_EQ(first.received.first().first().toString(), url);
 }
 
 // The instance takes lines of at most InstanceServer::kMaxLine bytes. A longer URL is refused before anything
 // is sent, with a message that says why; one at the limit goes over whole.
 TEST(UrlCallback, AUrlLongerThanTheInstanceTakesIsRefusedBeforeItIsSent)
 {
-    QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    UrlCallback first(Scheduler::main(), runtime + QStringLiteral("/app.tovanelle.Tovanelle/instance.sock"));
-    ASSERT_EQ(first.listen(), UrlCallback::Listen::listening);
-    QSignalSpy received(&first, &UrlCallback::urlReceived);
+    RunningInstance first;
+    ASSERT_TRUE(first.listen());
 
     const QString head = QStringLiteral("tovanelle://auth?code=");
     const struct {
@@ -141,31 +155,31 @@ TEST(UrlCallback, AUrlLongerThanTheInstanceTakesIsRefusedBeforeItIsSent)
     } cases[] = {{InstanceServer::kMaxLine, true}, {InstanceServer::kMaxLine + 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        received.clear();
+        first.received.clear();
         const QString url = head + QString(c.bytes - head.size(), QLatin1Char('c'));
-        const SecondInstance second = runSecondInstance(home, runtime, url);
+        const SecondInstance second = first.handOver(url);
         ASSERT_TRUE(second.ended);
         EventLoop::spin(200);
         if (c.handedOver) {
             EXPECT_EQ(second.exitCode, 0) << second.errors.constData();
-            ASSERT_EQ(received.count(), 1);
-            EXPECT_EQ(received.first().first().toString(), url);
+            ASSERT_EQ(first.received.count(), 1);
+            EXPECT_EQ(first.received.first().first().toString(), url);
         } else {
             EXPECT_EQ(second.exitCode, 1);
             EXPECT_TRUE(second.errors.contains("at most " + QByteArray::number(InstanceServer::kMaxLine)))
                 << second.errors.constData();
             EXPECT_TRUE(second.errors.contains("Nothing was handed over")) << second.errors.constData();
-            EXPECT_EQ(received.count(), 0);
+            EXPECT_EQ(first.received.count(), 0);
         }
     }
 
     // The running instance itself drops a longer line that comes in one piece with its line feed.
     QLocalSocket raw;
-    raw.connectToServer(first.socketPath());
+    raw.connectToServer(first.instance.socketPath());
     ASSERT_TRUE(raw.waitForConnected(2000));
     raw.write(QByteArray(InstanceServer::kMaxLine + 1, 'x') + '\n');
     ASSERT_TRUE(EventLoop::waitUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
-    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(first.received.count(), 0);
 }
 
 TEST(UrlCallback, AStaleSocketFromACrashedInstanceIsTakenOver)

@@ -154,6 +154,26 @@ protected:
         EventLoop::spin(500);
         return done;
     }
+    // Opens the settings window from the tray icon's menu of an empty history (Open, Pause, Clear, then Settings)
+    // and presses the account pane's sign-in button, which opens the connect page in the browser.
+    void signInFromTheTray(std::optional<Window>& window)
+    {
+        std::optional<QRect> icon;
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
+            << "the desktop's tray did not dock the icon";
+        ASSERT_TRUE(AppWindows::click(env, icon->center(), u"3"_s));
+        EventLoop::spin(500);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(X11TestTools::key(u"Down"_s));
+        ASSERT_TRUE(X11TestTools::key(u"Return"_s));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 10000))
+            << "no settings window";
+        EventLoop::spin(500);
+        ASSERT_TRUE(click(*window, kAccountRow));
+        ASSERT_TRUE(click(*window, QPoint(window->frame.width() - kSignInFromRight, 126)));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return !fileLines(opened).isEmpty(); }, 10000))
+            << "the sign-in button did not open a page in the browser";
+    }
     // The first request to `path` with `method` from the `from`th on.
     std::optional<FakeWebService::Request> firstRequest(const QByteArray& path, const QByteArray& method,
                                                         qsizetype from = 0) const
@@ -193,23 +213,8 @@ TEST_F(BrowserSignIn, TheAccountPaneSignsInThroughTheBrowserAndTheTokenAuthorise
     fake.setAnswer(kSync, {200, R"({"version":0})"});
 
     ASSERT_TRUE(startApp());
-    std::optional<QRect> icon;
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000))
-        << "the desktop's tray did not dock the icon";
-
-    // The menu of an empty history: Open, Pause, Clear, then Settings.
-    ASSERT_TRUE(AppWindows::click(env, icon->center(), u"3"_s));
-    EventLoop::spin(500);
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(X11TestTools::key(u"Down"_s));
-    ASSERT_TRUE(X11TestTools::key(u"Return"_s));
     std::optional<Window> window;
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 5000)) << "no settings window";
-    EventLoop::spin(500);
-    ASSERT_TRUE(click(*window, kAccountRow));
-    ASSERT_TRUE(click(*window, QPoint(window->frame.width() - kSignInFromRight, 126)));
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fileLines(opened).isEmpty(); }, 10000))
-        << "the sign-in button did not open a page in the browser";
+    ASSERT_NO_FATAL_FAILURE(signInFromTheTray(window));
 
     const QStringList pages = fileLines(opened);
     ASSERT_EQ(pages.size(), 1) << pages.join(u' ').toStdString();
@@ -313,20 +318,8 @@ TEST_F(BrowserSignIn, ACallbackWhileTheAppPickerIsOpenLeavesThePickerWorking)
     fake.setAnswer(kSync, {200, R"({"version":0})"});
 
     ASSERT_TRUE(startApp());
-    std::optional<QRect> icon;
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(icon = AppWindows::dockedIcon(env)); }, 10000));
-    ASSERT_TRUE(AppWindows::click(env, icon->center(), u"3"_s));
-    EventLoop::spin(500);
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(X11TestTools::key(u"Down"_s));
-    ASSERT_TRUE(X11TestTools::key(u"Return"_s));
     std::optional<Window> window;
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return bool(window = settingsWindow(env)); }, 10000))
-        << "no settings window";
-    EventLoop::spin(500);
-    ASSERT_TRUE(click(*window, kAccountRow));
-    ASSERT_TRUE(click(*window, QPoint(window->frame.width() - kSignInFromRight, 126)));
-    ASSERT_TRUE(EventLoop::waitUntil([&] { return !fileLines(opened).isEmpty(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(signInFromTheTray(window));
     const QString state = QUrlQuery(QUrl(fileLines(opened).first())).queryItemValue(u"state"_s);
     ASSERT_FALSE(state.isEmpty());
 

@@ -24,18 +24,6 @@ namespace {
 const QString kBinary = QStringLiteral(TOVANELLE_BINARY_DIR "/tovanelle");
 const QString kSecret = u"confidential words 4711"_s;
 
-QString output(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 class UsageStatistics : public ::testing::Test {
 protected:
     void start()
@@ -76,10 +64,10 @@ protected:
     }
     bool paletteShown() const
     {
-        const QString windows =
-            output(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_process.processId())});
+        const QString windows = X11TestTools::output(
+            u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_process.processId())});
         for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts))
-            if (output(u"xdotool"_s, {u"getwindowgeometry"_s, window}).contains(u"Geometry: 680x440"_s))
+            if (X11TestTools::output(u"xdotool"_s, {u"getwindowgeometry"_s, window}).contains(u"Geometry: 680x440"_s))
                 return true;
         return false;
     }

@@ -5,7 +5,6 @@
 #include "Platform/AppInfo.h"
 #include "Platform/Paths.h"
 #include "Platform/PrivateFile.h"
-#include "Platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -94,14 +93,6 @@ ImproveReporter::~ImproveReporter()
         &m_context, [this] { delete m_timer; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-}
-
-ImproveReporter& ImproveReporter::shared()
-{
-    // Kept past the end of main, like the web client it uses.
-    static ImproveReporter* reporter =
-        new ImproveReporter(WebClient::shared(), UserDefaults::shared(), Paths::appSupportDir());
-    return *reporter;
 }
 
 void ImproveReporter::record(const QString& event, const QVariantMap& properties)

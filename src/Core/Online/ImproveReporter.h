@@ -34,9 +34,6 @@ public:
     // Stops the reporter's thread; a batch still on its way is forgotten (and offered again next run).
     ~ImproveReporter() override;
 
-    // On the process's web client, user defaults and data folder; made on first use, kept for the run.
-    static ImproveReporter& shared();
-
     QString queueFile() const { return m_path; }
 
     void record(const QString& event, const QVariantMap& properties) override;

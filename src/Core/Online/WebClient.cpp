@@ -119,13 +119,6 @@ WebClient::~WebClient()
     m_thread.wait();
 }
 
-WebClient& WebClient::shared()
-{
-    // Kept past the end of main: statistics are flushed while the application object goes away.
-    static WebClient* client = new WebClient(ServiceOrigin::configured());
-    return *client;
-}
-
 void WebClient::send(const WebRequest& request, QObject* context, Done done)
 {
     auto* courier = new Courier(context, std::move(done));

@@ -28,9 +28,6 @@ public:
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;
 
-    // The process's client, on the configured origin; made on first use and kept for the whole run.
-    static WebClient& shared();
-
     const ServiceOrigin& origin() const { return m_origin; }
 
     // Sends the request; `done` runs once on `context`'s thread (queued, never inside this call), unless

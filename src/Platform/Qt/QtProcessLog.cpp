@@ -13,16 +13,6 @@ QtProcessLog::~QtProcessLog()
     uninstall();
 }
 
-QtProcessLog& QtProcessLog::shared()
-{
-    static QtProcessLog* log = [] {
-        auto* made = new QtProcessLog;
-        made->install();
-        return made;
-    }();
-    return *log;
-}
-
 void QtProcessLog::install()
 {
     {

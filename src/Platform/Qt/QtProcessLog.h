@@ -19,9 +19,6 @@ public:
     QtProcessLog(const QtProcessLog&) = delete;
     QtProcessLog& operator=(const QtProcessLog&) = delete;
 
-    // The process's log, installed on first use; kept for the whole run.
-    static QtProcessLog& shared();
-
     void install();
     void uninstall();
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Platform/Clock.h"
-
 #include <QPointer>
 #include <QWidget>
 
 class AppIconView;
+class Clock;
 class TesterModeSwitch;
 
 // The application icon at the foot of the settings sidebar, which doubles as the hidden switch of the
@@ -15,7 +14,7 @@ class TesterModeSwitch;
 // frameOutset around the view for the whole frame to show.
 class TesterModeIcon : public QWidget {
 public:
-    TesterModeIcon(int size, TesterModeSwitch& tester, const Clock& clock = Clock::system(), QWidget* parent = nullptr);
+    TesterModeIcon(int size, TesterModeSwitch& tester, const Clock& clock, QWidget* parent = nullptr);
     ~TesterModeIcon() override;
 
     static constexpr double maxTapGap = 2.0;

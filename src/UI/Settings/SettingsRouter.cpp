@@ -1,11 +1,5 @@
 #include "UI/Settings/SettingsRouter.h"
 
-SettingsRouter& SettingsRouter::shared()
-{
-    static auto* router = new SettingsRouter;
-    return *router;
-}
-
 void SettingsRouter::setSelectedTab(SettingsTab tab)
 {
     if (tab == m_selectedTab)

@@ -9,7 +9,6 @@ class SettingsRouter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    static SettingsRouter& shared();
 
     SettingsTab selectedTab() const { return m_selectedTab; }
     void setSelectedTab(SettingsTab tab);

@@ -7,6 +7,7 @@ class AccountService;
 class AppCatalog;
 class AppIconCache;
 class AppSettings;
+class Clock;
 class HistoryStore;
 class L10n;
 class Permissions;
@@ -27,6 +28,7 @@ struct SettingsServices {
     AppIconCache* icons = nullptr;
     UrlOpener* opener = nullptr;
     Scheduler* scheduler = nullptr;               // the scroll indicators' hiding
+    const Clock* clock = nullptr;                 // the time between taps on the tester switch
     TesterModeSwitch* tester = nullptr;           // none: the footer's icon is only an icon
     AccountService* account = nullptr;            // none: the account pane offers no sign-in
     UpdaterController* updater = nullptr;         // none without an update feed

@@ -17,7 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-SettingsSidebar::SettingsSidebar(SettingsRouter& router, const L10n& l10n, TesterModeSwitch* tester, QWidget* parent)
+SettingsSidebar::SettingsSidebar(SettingsRouter& router, const L10n& l10n, TesterModeSwitch* tester, const Clock& clock,
+                                 QWidget* parent)
     : QWidget(parent), m_router(router), m_l10n(l10n), m_heading(new QLabel), m_scroll(new QScrollArea),
       m_footer(new QWidget), m_name(new QLabel(AppInfo::productName())),
       m_version(new QLabel(appVersion(AppInfo::shortVersion())))
@@ -73,7 +74,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const L10n& l10n, Teste
     footer->setContentsMargins(0, TesterModeIcon::frameOutset, 0, 22);
     footer->setSpacing(6);
     if (tester)
-        footer->addWidget(new TesterModeIcon(52, *tester), 0, Qt::AlignHCenter);
+        footer->addWidget(new TesterModeIcon(52, *tester, clock), 0, Qt::AlignHCenter);
     else
         footer->addWidget(new AppIconView(52), 0, Qt::AlignHCenter);
     auto* nameLine = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class Clock;
 class L10n;
 class QLabel;
 class QScrollArea;
@@ -17,8 +18,9 @@ class TesterModeSwitch;
 // name and version. The selection is the router's.
 class SettingsSidebar : public QWidget {
 public:
-    // tester: the switch behind the footer's icon; none shows the plain icon.
-    SettingsSidebar(SettingsRouter& router, const L10n& l10n, TesterModeSwitch* tester, QWidget* parent = nullptr);
+    // tester: the switch behind the footer's icon, its taps timed by `clock`; none shows the plain icon.
+    SettingsSidebar(SettingsRouter& router, const L10n& l10n, TesterModeSwitch* tester, const Clock& clock,
+                    QWidget* parent = nullptr);
 
     static constexpr int width = 220;
 

@@ -49,8 +49,8 @@ private:
 
 SettingsView::SettingsView(const SettingsServices& services, QWidget* parent)
     : QWidget(parent), m_services(services),
-      m_sidebar(new SettingsSidebar(*services.router, *services.l10n, services.tester)), m_scroll(new QScrollArea),
-      m_title(new QLabel), m_subtitle(new QLabel), m_paneHolder(new QWidget)
+      m_sidebar(new SettingsSidebar(*services.router, *services.l10n, services.tester, *services.clock)),
+      m_scroll(new QScrollArea), m_title(new QLabel), m_subtitle(new QLabel), m_paneHolder(new QWidget)
 {
     setMinimumSize(720, 480);
     auto* columns = new QHBoxLayout(this);

@@ -30,6 +30,20 @@ QByteArray record(qint64 version, const QString& blob)
     return QJsonDocument(QJsonObject{{u"version"_s, version}, {u"blob"_s, blob}}).toJson(QJsonDocument::Compact);
 }
 
+// A synchronisation over settings, a service and an account of its own, for one case of a table.
+struct SyncOfItsOwn {
+    SyncOfItsOwn(Keychain& keychain, UrlOpener& opener, Scheduler& scheduler)
+        : account(keychain, client, opener),
+          sync(local.settings(), account, keychain, client, *local.defaults, scheduler)
+    {
+    }
+    SettingsFixture local;
+    FakeWebService service;
+    WebClient client{ServiceOrigin(service.origin())};
+    CloudAccount account;
+    CloudSync sync;
+};
+
 class CloudSyncTest : public ::testing::Test {
 protected:
     CloudSyncTest() { keychain.set(u"tok"_s, u"cloudToken"_s); }
@@ -202,27 +216,23 @@ TEST_F(CloudSyncTest, APullDecidesBetweenPushingTheLocalValuesKeepingThemAndAppl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsFixture local;
-        FakeWebService service;
-        WebClient client{ServiceOrigin(service.origin())};
-        CloudAccount acc(keychain, client, opener);
-        CloudSync s(local.settings(), acc, keychain, client, *local.defaults, scheduler);
-        local.defaults->setInteger(u"cloudSyncBaseVersion"_s, 3);
-        local.defaults->setString(u"cloudSyncLastBlob"_s, SyncPayload::from(local.settings()).blob());
+        SyncOfItsOwn own(keychain, opener, scheduler);
+        own.local.defaults->setInteger(u"cloudSyncBaseVersion"_s, 3);
+        own.local.defaults->setString(u"cloudSyncLastBlob"_s, SyncPayload::from(own.local.settings()).blob());
         if (c.localChanged)
-            local.settings().setAlwaysPlainText(true);
-        const QString localValues = SyncPayload::from(local.settings()).blob();
-        service.setAnswer(kSync, {200, c.reply});
+            own.local.settings().setAlwaysPlainText(true);
+        const QString localValues = SyncPayload::from(own.local.settings()).blob();
+        own.service.setAnswer(kSync, {200, c.reply});
 
-        s.start();
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return !service.requests(kSync).isEmpty(); }));
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return s.status() != Status::syncing; }));
+        own.sync.start();
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return !own.service.requests(kSync).isEmpty(); }));
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return own.sync.status() != Status::syncing; }));
         EventLoop::spin(100);
         // Applied values are not pushed back.
         scheduler.advance(3);
         EventLoop::spin(200);
 
-        const auto requests = service.requests(kSync);
+        const auto requests = own.service.requests(kSync);
         switch (c.expect) {
         case Expect::push:
             ASSERT_EQ(requests.size(), 2);
@@ -231,16 +241,16 @@ TEST_F(CloudSyncTest, APullDecidesBetweenPushingTheLocalValuesKeepingThemAndAppl
             break;
         case Expect::idle:
             EXPECT_EQ(requests.size(), 1);
-            EXPECT_EQ(s.status(), Status::idle);
+            EXPECT_EQ(own.sync.status(), Status::idle);
             break;
         case Expect::apply:
             EXPECT_EQ(requests.size(), 1);
-            EXPECT_EQ(s.status(), Status::idle);
-            EXPECT_EQ(local.settings().historyLimit(), 77);
-            EXPECT_EQ(local.settings().languageCode(), u"ja"_s);
-            EXPECT_FALSE(local.settings().alwaysPlainText());
-            EXPECT_EQ(local.defaults->integer(u"cloudSyncBaseVersion"_s), 4);
-            EXPECT_EQ(local.defaults->string(u"cloudSyncLastBlob"_s), remote);
+            EXPECT_EQ(own.sync.status(), Status::idle);
+            EXPECT_EQ(own.local.settings().historyLimit(), 77);
+            EXPECT_EQ(own.local.settings().languageCode(), u"ja"_s);
+            EXPECT_FALSE(own.local.settings().alwaysPlainText());
+            EXPECT_EQ(own.local.defaults->integer(u"cloudSyncBaseVersion"_s), 4);
+            EXPECT_EQ(own.local.defaults->string(u"cloudSyncLastBlob"_s), remote);
             break;
         }
     }
@@ -340,25 +350,21 @@ TEST_F(CloudSyncTest, ALaunchWithAStoredTokenPullsOnceWhicheverAnswerComesFirst)
     } orders[] = {{"refresh answered first", 0, 300}, {"pull answered first", 300, 0}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order.name);
-        SettingsFixture local;
-        FakeWebService service;
-        WebClient client{ServiceOrigin(service.origin())};
-        CloudAccount acc(keychain, client, opener);
-        CloudSync s(local.settings(), acc, keychain, client, *local.defaults, scheduler);
-        service.setAnswer(kSync, {200, R"({"version":0})", order.pullDelayMs}); // no record: the pull pushes
-        service.setAnswer("PUT", kSync, {200, R"({"version":1})"});
-        service.setAnswer("/api/me", {200, R"({"email":"a@example.org","tier":"free"})", order.refreshDelayMs});
-        QSignalSpy published(&acc, &CloudAccount::stateChanged);
+        SyncOfItsOwn own(keychain, opener, scheduler);
+        own.service.setAnswer(kSync, {200, R"({"version":0})", order.pullDelayMs}); // no record: the pull pushes
+        own.service.setAnswer("PUT", kSync, {200, R"({"version":1})"});
+        own.service.setAnswer("/api/me", {200, R"({"email":"a@example.org","tier":"free"})", order.refreshDelayMs});
+        QSignalSpy published(&own.account, &CloudAccount::stateChanged);
 
-        s.start();
-        acc.start();
+        own.sync.start();
+        own.account.start();
         ASSERT_TRUE(EventLoop::waitUntil([&] { return published.size() == 1; }));
-        ASSERT_TRUE(
-            EventLoop::waitUntil([&] { return service.requests(kSync).size() == 2 && s.status() == Status::idle; }));
+        ASSERT_TRUE(EventLoop::waitUntil(
+            [&] { return own.service.requests(kSync).size() == 2 && own.sync.status() == Status::idle; }));
         EventLoop::spin(500);
         scheduler.advance(3);
         EventLoop::spin(200);
-        const auto requests = service.requests(kSync);
+        const auto requests = own.service.requests(kSync);
         ASSERT_EQ(requests.size(), 2);
         EXPECT_EQ(requests[0].method, "GET");
         EXPECT_EQ(requests[1].method, "PUT");
@@ -367,11 +373,11 @@ TEST_F(CloudSyncTest, ALaunchWithAStoredTokenPullsOnceWhicheverAnswerComesFirst)
 
         // Signed in again with another token: that is a sign-in of its own and pulls.
         keychain.set(u"tok-2"_s, u"cloudToken"_s);
-        acc.refresh();
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return service.requests(kSync).size() == 3; }));
-        EXPECT_EQ(service.requests(kSync)[2].method, "GET");
-        EXPECT_EQ(service.requests(kSync)[2].header("Authorization"), "Bearer tok-2");
-        ASSERT_TRUE(EventLoop::waitUntil([&] { return s.status() == Status::idle; }));
+        own.account.refresh();
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return own.service.requests(kSync).size() == 3; }));
+        EXPECT_EQ(own.service.requests(kSync)[2].method, "GET");
+        EXPECT_EQ(own.service.requests(kSync)[2].header("Authorization"), "Bearer tok-2");
+        ASSERT_TRUE(EventLoop::waitUntil([&] { return own.sync.status() == Status::idle; }));
         keychain.set(u"tok"_s, u"cloudToken"_s);
     }
 }

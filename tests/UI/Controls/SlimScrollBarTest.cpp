@@ -12,6 +12,18 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Where the bar's style puts one of its parts, for the bar as it stands.
+QRect subControlOf(const SlimScrollBar* bar, QStyle::SubControl control)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = bar->value();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
+}
 
 class SlimScrollBarTest : public ::testing::Test {
 protected:
@@ -22,18 +34,7 @@ protected:
             list.addItem(QStringLiteral("row %1").arg(i));
         QCoreApplication::processEvents();
     }
-    // Where the bar's style puts one of its parts, for the bar as it stands.
-    QRect subControl(QStyle::SubControl control) const
-    {
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.pageStep = bar->pageStep();
-        option.sliderPosition = bar->value();
-        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
-    }
+    QRect subControl(QStyle::SubControl control) const { return subControlOf(bar, control); }
     void SetUp() override
     {
         list.resize(300, 200);
@@ -201,15 +202,7 @@ TEST_F(HidingSlimScrollBarTest, ThePointerOverItOrADragKeepsIt)
 
     // A drag that ends off the indicator hides it a while after the release, not before.
     pointTo(onBar());
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.pageStep = bar->pageStep();
-    option.sliderPosition = bar->value();
-    const QPoint thumb =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+    const QPoint thumb = subControlOf(bar, QStyle::SC_ScrollBarSlider).center();
     QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
     EXPECT_TRUE(bar->isSliderDown());
     scheduler.advance(10);

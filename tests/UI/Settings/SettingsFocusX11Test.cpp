@@ -161,13 +161,7 @@ TEST_F(SettingsFocusX11, EveryTabStopOfTheAppPickerShowsTheFocus)
     auto* pane = dynamic_cast<PrivacyTab*>(controller->view()->pane());
     ASSERT_NE(pane, nullptr);
     bool walked = false;
-    QTimer::singleShot(0, [&] {
-        auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
-        if (!picker) {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
+    whenThePickerRuns([&](AppPickerDialog* picker) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
         EXPECT_TRUE(EventLoop::waitUntil([&] { return X11TestTools::inputFocus() == picker->winId(); }, 5000));
         EXPECT_TRUE(EventLoop::waitUntil([&] { return QApplication::focusWidget() == picker->list(); }, 5000))

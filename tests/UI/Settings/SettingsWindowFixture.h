@@ -8,6 +8,7 @@
 #include "Support/L10n.h"
 #include "UI/Controls/AppIconCache.h"
 #include "UI/Settings/AccountService.h"
+#include "UI/Settings/AppPickerDialog.h"
 #include "UI/Settings/SettingsRouter.h"
 #include "UI/Settings/SettingsServices.h"
 #include "support/FakeAccessTrust.h"
@@ -15,9 +16,13 @@
 #include "support/ManualScheduler.h"
 #include "support/RecordingUrlOpener.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 // An account whose state the test sets.
 class FakeAccount final : public AccountService {
@@ -85,6 +90,21 @@ protected:
                    (icon.isEmpty() ? QByteArray() : "Icon=" + icon.toUtf8() + "\n"));
     }
 
+    // Runs `work` on the application picker on the first turn of the event loop it runs modally in; any other
+    // modal window found there instead is closed.
+    static void whenThePickerRuns(std::function<void(AppPickerDialog* picker)> work)
+    {
+        QTimer::singleShot(0, [work = std::move(work)] {
+            auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
+            if (!picker) {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            work(picker);
+        });
+    }
+
     SettingsServices services()
     {
         SettingsServices s;
@@ -97,6 +117,7 @@ protected:
         s.icons = &icons;
         s.opener = &opener;
         s.scheduler = &indicatorScheduler;
+        s.clock = &clock;
         s.tester = &tester;
         s.account = &account;
         s.clearPresenter = [this](const ClearHistoryDialog::Alert&) {

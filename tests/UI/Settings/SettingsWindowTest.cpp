@@ -169,7 +169,7 @@ TEST_F(SettingsWindowTest, ContentGetsTheOverlayIndicatorAndTheSidebarNone)
 
 TEST_F(SettingsWindowTest, SidebarDividerStandsBetweenPrivacyAndPermissionsOnly)
 {
-    SettingsSidebar sidebar(router, l10n, &tester);
+    SettingsSidebar sidebar(router, l10n, &tester, clock);
     QLayout* rows = nullptr;
     const auto index = [&](QWidget* w) {
         for (int i = 0; i < rows->count(); ++i)
@@ -250,13 +250,7 @@ TEST_F(SettingsWindowTest, APaneThatGoesWhileItsPickerRunsIsNotTouchedWhenItRetu
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     bool pickerSeen = false;
-    QTimer::singleShot(0, [&] {
-        auto* picker = dynamic_cast<AppPickerDialog*>(QApplication::activeModalWidget());
-        if (!picker) {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
+    whenThePickerRuns([&](AppPickerDialog* picker) {
         pickerSeen = true;
         QProcess browser;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
